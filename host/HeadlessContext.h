@@ -1,0 +1,34 @@
+// A headless OpenGL 4.1 core context through EGL without a window (Mesa's
+// surfaceless platform). Owns its display and context; made current on creation.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class HeadlessContext {
+public:
+    // Creates and makes current an OpenGL 4.1 core context. On failure returns
+    // null and writes a readable reason into *error.
+    static std::unique_ptr<HeadlessContext> Create(std::string* error);
+    ~HeadlessContext();
+
+    HeadlessContext(const HeadlessContext&) = delete;
+    HeadlessContext& operator=(const HeadlessContext&) = delete;
+
+    bool MakeCurrent();
+    static void ReleaseCurrent();
+
+private:
+    HeadlessContext() = default;
+    void* display = nullptr;
+    void* context = nullptr;
+};
+
+// Loads the GL entry points through GLEW for whatever context is current.
+// GLEW built for GLX reports "no GLX display" under EGL although it has loaded
+// the entry points; that result counts as success when they are present.
+bool LoadGLEntryPoints(std::string* error);
+
+} // namespace host

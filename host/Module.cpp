@@ -1,0 +1,65 @@
+// dlopen-based module loading. RTLD_LOCAL keeps the plug-in's symbols out of
+// the global namespace, as a host that loads many plug-ins must.
+#include "host/Module.h"
+
+#include <dlfcn.h>
+
+namespace host {
+
+std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        if (error) {
+            const char* why = dlerror();
+            *error = "cannot load " + path + ": " + (why ? why : "unknown error");
+        }
+        return nullptr;
+    }
+    auto plugMain = reinterpret_cast<PlugMainFn>(dlsym(handle, "plugMain"));
+    if (!plugMain) {
+        if (error)
+            *error = path + " is not an FFGL plug-in: it exports no plugMain";
+        dlclose(handle);
+        return nullptr;
+    }
+    std::unique_ptr<Module> module(new Module);
+    module->handle = handle;
+    module->plugMain = plugMain;
+    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(dlsym(handle, "SetLogCallback"));
+    module->path = path;
+    return module;
+}
+
+Module::~Module() {
+    if (handle)
+        dlclose(handle);
+}
+
+FFMixed Module::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
+    return plugMain(code, input, instance);
+}
+
+FFMixed Module::Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
+    FFMixed input;
+    input.PointerValue = nullptr; // zero the whole union before setting the low half
+    input.UIntValue = value;
+    return plugMain(code, input, instance);
+}
+
+FFMixed Module::Call(FFUInt32 code, const void* pointer, FFInstanceID instance) const {
+    FFMixed input;
+    input.PointerValue = const_cast<void*>(pointer);
+    return plugMain(code, input, instance);
+}
+
+void Module::SetLogCallback(LogCallbackFn callback) const {
+    if (setLogCallback)
+        setLogCallback(callback);
+}
+
+bool IsFailedPointer(FFMixed result) {
+    auto bits = reinterpret_cast<std::uintptr_t>(result.PointerValue);
+    return bits == 0 || bits == 0xFFFFFFFFu;
+}
+
+} // namespace host
