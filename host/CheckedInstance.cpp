@@ -1,0 +1,86 @@
+// Calls other than a frame must leave the framebuffer binding as they found
+// it; a frame must leave the host's framebuffer bound.
+#include "host/CheckedInstance.h"
+
+#include "host/GlDebug.h"
+#include "host/GlState.h"
+
+#include <GL/glew.h>
+
+namespace host {
+
+namespace {
+
+unsigned int DrawFramebuffer() {
+    GLint name = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &name);
+    return static_cast<unsigned int>(name);
+}
+
+} // namespace
+
+// Errors already pending belong to the caller, not to the plug-in call.
+void CheckedInstance::TakeEarlierErrors(const char* call) {
+    for (std::string& e : TakeGlErrors())
+        problems.push_back(std::string("before ") + call + ": GL error: " + e);
+}
+
+void CheckedInstance::Check(const char* call, unsigned int expectedFramebuffer) {
+    for (std::string& d : CheckDefaultGlState(expectedFramebuffer))
+        problems.push_back(std::string("after ") + call + ": " + d);
+    for (std::string& e : TakeGlErrors())
+        problems.push_back(std::string("after ") + call + ": GL error: " + e);
+}
+
+bool CheckedInstance::InstantiateGL(const FFGLViewportStruct& viewport) {
+    if (id) {
+        problems.push_back("InstantiateGL called twice on one instance");
+        return false;
+    }
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    const unsigned int framebuffer = DrawFramebuffer();
+    TakeEarlierErrors("InstantiateGL");
+    id = plugin->InstantiateGL(viewport);
+    Check("InstantiateGL", framebuffer);
+    return id != nullptr;
+}
+
+bool CheckedInstance::ProcessOpenGL(const Framebuffer& target) {
+    if (!id)
+        return false;
+    target.Bind();
+    TakeEarlierErrors("ProcessOpenGL");
+    const bool ok = plugin->ProcessOpenGL(id, target.Name());
+    Check("ProcessOpenGL", target.Name());
+    return ok;
+}
+
+bool CheckedInstance::Resize(const FFGLViewportStruct& viewport) {
+    if (!id)
+        return false;
+    const unsigned int framebuffer = DrawFramebuffer();
+    TakeEarlierErrors("Resize");
+    const bool ok = plugin->Resize(id, viewport);
+    Check("Resize", framebuffer);
+    return ok;
+}
+
+bool CheckedInstance::DeinstantiateGL() {
+    if (!id)
+        return false;
+    const unsigned int framebuffer = DrawFramebuffer();
+    TakeEarlierErrors("DeinstantiateGL");
+    const bool ok = plugin->DeinstantiateGL(id);
+    id = nullptr;
+    Check("DeinstantiateGL", framebuffer);
+    return ok;
+}
+
+std::vector<std::string> CheckedInstance::TakeProblems() {
+    std::vector<std::string> taken;
+    taken.swap(problems);
+    return taken;
+}
+
+} // namespace host

@@ -1,0 +1,249 @@
+// A tiny FFGL 2.1 source plug-in for the host tests: four parameters, answers
+// shaped like an SDK-built plug-in's (unterminated 16-byte texts, FF_FAIL
+// pointers), and a frame that clears the host framebuffer. GL 1.x calls only,
+// made in the host's current context. Built with FAKE_FAIL_INIT it refuses
+// to initialise.
+#include "ffgl/FFGL.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr FFUInt32 NumParams = 4;
+enum : FFUInt32 { Level, Mode, Mess, Caption };
+// Read-only values for tests to see what arrived: GetParameter of these.
+enum : FFUInt32 { LastTime = 100, ViewportWidth, ViewportHeight, Frames };
+
+const char* const Names[NumParams] = {"Level", "Mode", "Mess", "Caption"};
+const FFUInt32 Types[NumParams] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_BOOLEAN, FF_TYPE_TEXT};
+const float Defaults[3] = {0.25f, 1.0f, 0.0f};
+const char* const ModeNames[3] = {"Red", "Green", "Blue"};
+
+struct Instance {
+    float values[3] = {Defaults[0], Defaults[1], Defaults[2]};
+    std::string caption = "hello";
+    FFGLViewportStruct viewport{};
+    double time = -1;
+    FFUInt32 frames = 0;
+};
+
+LogCallbackFn logCallback = nullptr;
+// Like the SDK's: 16 characters and no room for a terminator.
+char displayBuffer[32];
+
+FFMixed Uint(FFUInt32 v) {
+    FFMixed m;
+    m.PointerValue = nullptr;
+    m.UIntValue = v;
+    return m;
+}
+FFMixed Pointer(const void* p) {
+    FFMixed m;
+    m.PointerValue = const_cast<void*>(p);
+    return m;
+}
+FFMixed Float(float f) {
+    return Uint(FloatToBits(f));
+}
+FFMixed FailPointer() {
+    return Pointer(reinterpret_cast<void*>(std::uintptr_t{FF_FAIL}));
+}
+
+PluginInfoStruct info = {2, 1, {'F', 'A', 'K', 'E'}, "Fake Source 16c", FF_SOURCE};
+PluginExtendedInfoStruct extendedInfo = {1, 2, "Fake plug-in for host tests", "About the fake", 0, nullptr};
+
+FFMixed GetInfo() {
+    // All 16 bytes used, so no terminator: the type field follows directly.
+    info.PluginName[15] = 'h';
+    return Pointer(&info);
+}
+
+FFMixed Initialise() {
+    if (logCallback)
+        logCallback("fake: initialised");
+#ifdef FAKE_FAIL_INIT
+    return Uint(FF_FAIL);
+#else
+    return Uint(FF_SUCCESS);
+#endif
+}
+
+FFMixed Caps(FFUInt32 cap) {
+    return Uint(cap == ffcap::SetTime ? FF_SUPPORTED : FF_UNSUPPORTED);
+}
+
+FFMixed Range(GetRangeStruct* q) {
+    if (q->parameterNumber >= NumParams)
+        return Uint(FF_FAIL);
+    q->range = q->parameterNumber == Level ? RangeStruct{0, 4} : RangeStruct{0, 1};
+    return Uint(FF_SUCCESS);
+}
+
+FFMixed NumElements(FFUInt32 index) {
+    if (index >= NumParams)
+        return Uint(FF_FAIL);
+    return Uint(index == Mode ? 3 : index == Level ? 1 : 0);
+}
+
+FFMixed ElementName(const GetParameterElementNameStruct* q) {
+    if (q->ParameterNumber != Mode || q->ElementNumber >= 3)
+        return Pointer(nullptr);
+    return Pointer(ModeNames[q->ElementNumber]);
+}
+
+FFMixed ElementValue(const GetParameterElementValueStruct* q) {
+    if (q->ParameterNumber != Mode || q->ElementNumber >= 3)
+        return Uint(FF_FAIL);
+    return Float(static_cast<float>(q->ElementNumber));
+}
+
+FFMixed Group(GetStringStruct* q) {
+    if (q->parameterNumber >= NumParams || q->stringBuffer.maxToWrite == 0)
+        return Uint(FF_FAIL);
+    const std::string group = q->parameterNumber == Caption ? "Text" : "Main";
+    // No terminator written, as SDK-built plug-ins do.
+    group.copy(q->stringBuffer.address, q->stringBuffer.maxToWrite);
+    return Uint(FF_SUCCESS);
+}
+
+FFMixed Instantiate(const FFGLViewportStruct* viewport) {
+    if (!viewport || viewport->width == 0 || viewport->height == 0 || !glGetString(GL_VERSION))
+        return FailPointer();
+    auto* instance = new Instance;
+    instance->viewport = *viewport;
+    return Pointer(instance);
+}
+
+FFMixed SetParameter(Instance* instance, const SetParameterStruct* set) {
+    if (set->ParameterNumber < 3)
+        instance->values[set->ParameterNumber] = BitsToFloat(set->NewParameterValue.UIntValue);
+    else if (set->ParameterNumber == Caption && set->NewParameterValue.PointerValue)
+        instance->caption = static_cast<const char*>(set->NewParameterValue.PointerValue);
+    else
+        return Uint(FF_FAIL);
+    return Uint(FF_SUCCESS);
+}
+
+FFMixed GetParameter(const Instance* instance, FFUInt32 index) {
+    switch (index) {
+    case Caption:
+        return Pointer(instance->caption.c_str());
+    case LastTime:
+        return Float(static_cast<float>(instance->time));
+    case ViewportWidth:
+        return Uint(instance->viewport.width);
+    case ViewportHeight:
+        return Uint(instance->viewport.height);
+    case Frames:
+        return Uint(instance->frames);
+    default:
+        return index < 3 ? Float(instance->values[index]) : Uint(FF_FAIL);
+    }
+}
+
+FFMixed Display(const Instance* instance, FFUInt32 index) {
+    if (index >= 3)
+        return FailPointer();
+    char text[64];
+    std::snprintf(text, sizeof text, "%16f", static_cast<double>(instance->values[index]));
+    for (size_t i = 0; i < sizeof displayBuffer; ++i)
+        displayBuffer[i] = i < 16 ? text[i] : '#';
+    return Pointer(displayBuffer);
+}
+
+FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
+    GLint bound = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
+        return Uint(FF_FAIL);
+    glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    if (instance->values[Mess] >= 0.5f)
+        glEnable(GL_BLEND);
+    ++instance->frames;
+    return Uint(FF_SUCCESS);
+}
+
+FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
+    const FFUInt32 u = in.UIntValue;
+    void* p = in.PointerValue;
+    switch (code) {
+    case ffcode::GetInfo:
+        return GetInfo();
+    case ffcode::InitialiseV2:
+        return Initialise();
+    case ffcode::Deinitialise:
+        return Uint(FF_SUCCESS);
+    case ffcode::GetExtendedInfo:
+        return Pointer(&extendedInfo);
+    case ffcode::GetPluginCaps:
+        return Caps(u);
+    case ffcode::GetPluginShortName:
+        return Pointer("Fake");
+    case ffcode::GetNumParameters:
+        return Uint(NumParams);
+    case ffcode::GetParameterName:
+        return Pointer(u < NumParams ? Names[u] : nullptr);
+    case ffcode::GetParameterType:
+        return Uint(u < NumParams ? Types[u] : FF_FAIL);
+    case ffcode::GetParameterDefault:
+        return u == Caption ? Pointer("hello") : u < 3 ? Float(Defaults[u]) : Uint(FF_FAIL);
+    case ffcode::GetRange:
+        return Range(static_cast<GetRangeStruct*>(p));
+    case ffcode::GetParameterUsage:
+        return Uint(u < NumParams ? FF_USAGE_STANDARD : FF_FAIL);
+    case ffcode::GetParameterVisibility:
+        return Uint(u < NumParams ? (u == Mess ? 0 : 1) : FF_FAIL);
+    case ffcode::GetParamGroup:
+        return Group(static_cast<GetStringStruct*>(p));
+    case ffcode::GetNumParameterElements:
+        return NumElements(u);
+    case ffcode::GetParameterElementName:
+        return ElementName(static_cast<GetParameterElementNameStruct*>(p));
+    case ffcode::GetParameterElementValue:
+        return ElementValue(static_cast<GetParameterElementValueStruct*>(p));
+    case ffcode::InstantiateGL:
+        return Instantiate(static_cast<FFGLViewportStruct*>(p));
+    default:
+        break;
+    }
+    if (!instance)
+        return Uint(FF_FAIL);
+    switch (code) {
+    case ffcode::DeinstantiateGL:
+        delete instance;
+        return Uint(FF_SUCCESS);
+    case ffcode::SetParameter:
+        return SetParameter(instance, static_cast<SetParameterStruct*>(p));
+    case ffcode::GetParameter:
+        return GetParameter(instance, u);
+    case ffcode::GetParameterDisplay:
+        return Display(instance, u);
+    case ffcode::ProcessOpenGL:
+        return Process(instance, static_cast<ProcessOpenGLStruct*>(p));
+    case ffcode::SetTime:
+        instance->time = *static_cast<double*>(p);
+        return Uint(FF_SUCCESS);
+    case ffcode::Resize:
+        instance->viewport = *static_cast<FFGLViewportStruct*>(p);
+        return Uint(FF_SUCCESS);
+    case ffcode::GetInputStatus:
+        return Uint(FF_FAIL);
+    default:
+        return Uint(FF_FAIL);
+    }
+}
+
+} // namespace
+
+FFGL_EXPORT FFMixed FFGL_CALL plugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
+    return Dispatch(code, input, static_cast<Instance*>(instance));
+}
+
+FFGL_EXPORT void FFGL_CALL SetLogCallback(LogCallbackFn callback) {
+    logCallback = callback;
+}
