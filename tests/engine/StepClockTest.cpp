@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,32 @@ TEST(StepClock, ForcedStepLength) {
         ASSERT_TRUE(engine::StepDue(timing));
         EXPECT_NEAR(engine::TakeStep(timing, s).dt, r.dt, 1e-9f) << r.sinceStepNs;
         EXPECT_FALSE(engine::StepDue(timing));
+    }
+}
+
+// Readings whose int64 difference would overflow still give a plain delta;
+// a clock that steps back gives a negative one (there is no lower clamp).
+TEST(StepClock, ExtremeReadings) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int64_t>::max();
+    struct Row {
+        std::int64_t last, now;
+        float delta;
+    };
+    const Row rows[] = {
+        {lo, hi, 0.05f},
+        {-1, hi, 0.05f},
+        {hi, lo, -18446744073.709551615f},
+        {1000000000, 990000000, -0.01f},
+        {hi - 5000000, hi, 0.005f},
+    };
+    for (const Row& r : rows) {
+        FrameTiming timing;
+        engine::AdvanceClock(timing, r.last);
+        EXPECT_EQ(engine::AdvanceClock(timing, r.now), r.delta) << r.last << " to " << r.now;
+        EXPECT_EQ(timing.lastTickNs, r.now);
+        EXPECT_EQ(timing.stepAccum, r.delta);
+        EXPECT_EQ(timing.frameClock, static_cast<double>(r.delta));
     }
 }
 
