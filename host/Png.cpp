@@ -1,0 +1,57 @@
+// libpng's simplified API: it reports errors through the image record instead
+// of longjmp, which keeps C++ frames out of the error path.
+#include "host/Png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast) {
+    if (image.width <= 0 || image.height <= 0 || (image.channels != 3 && image.channels != 4) ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * image.channels) {
+        *error = "cannot write " + path + ": the image has no pixels or a wrong size";
+        return false;
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
+    const png_int_32 stride = image.width * image.channels;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), stride, nullptr)) {
+        *error = "cannot write " + path + ": " + png.message;
+        png_image_free(&png);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image> ReadPng(const std::string& path, std::string* error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        *error = "cannot read " + path + ": " + png.message;
+        return std::nullopt;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.channels = 4;
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        *error = "cannot read " + path + ": " + png.message;
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
+} // namespace host

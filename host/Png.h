@@ -1,0 +1,28 @@
+// PNG files for rendered frames and contact sheets: 8-bit RGB or RGBA images
+// held top row first, written and read with libpng. No GL.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    // 3 (RGB) or 4 (RGBA, straight alpha as PNG defines it).
+    int channels = 4;
+    // width * height * channels bytes, the top row first.
+    std::vector<std::uint8_t> pixels;
+};
+
+// fast trades file size for speed (frame sequences). On failure returns false
+// with the reason, and any partly written file is removed.
+bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast = false);
+
+// Any PNG, converted to 8-bit RGBA.
+std::optional<Image> ReadPng(const std::string& path, std::string* error);
+
+} // namespace host
