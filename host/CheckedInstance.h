@@ -13,7 +13,7 @@
 namespace host {
 
 class CheckedInstance {
-public:
+  public:
     explicit CheckedInstance(const Plugin& plugin) : plugin(&plugin) {}
     CheckedInstance(const CheckedInstance&) = delete;
     CheckedInstance& operator=(const CheckedInstance&) = delete;
@@ -32,7 +32,7 @@ public:
     // which it was seen.
     std::vector<std::string> TakeProblems();
 
-private:
+  private:
     void TakeEarlierErrors(const char* call);
     void Check(const char* call, unsigned int expectedFramebuffer);
 

@@ -15,7 +15,8 @@ bool SameIdentity(const PluginInfo& a, const PluginInfo& b) {
            a.type == b.type;
 }
 
-ParameterDescription DescribeParameter(const Plugin& plugin, FFUInt32 index, std::vector<std::string>& warnings) {
+ParameterDescription DescribeParameter(const Plugin& plugin, FFUInt32 index,
+                                       std::vector<std::string>& warnings) {
     ParameterDescription p;
     p.index = index;
     if (auto name = plugin.GetParameterName(index))

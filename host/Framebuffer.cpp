@@ -32,7 +32,8 @@ bool Framebuffer::Create(int w, int h, PixelFormat f, std::string* error) {
     Release();
     if (w <= 0 || h <= 0) {
         if (error)
-            *error = "framebuffer size must be positive, not " + std::to_string(w) + " x " + std::to_string(h);
+            *error =
+                "framebuffer size must be positive, not " + std::to_string(w) + " x " + std::to_string(h);
         return false;
     }
     const GLuint oldTexture = Binding(GL_TEXTURE_BINDING_2D);
@@ -57,7 +58,8 @@ bool Framebuffer::Create(int w, int h, PixelFormat f, std::string* error) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, oldRead);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error)
-            *error = "framebuffer incomplete (glCheckFramebufferStatus answered " + std::to_string(status) + ")";
+            *error =
+                "framebuffer incomplete (glCheckFramebufferStatus answered " + std::to_string(status) + ")";
         Release();
         return false;
     }

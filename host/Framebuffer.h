@@ -12,7 +12,7 @@ namespace host {
 enum class PixelFormat { RGBA8, RGBA16F, RGBA32F };
 
 class Framebuffer {
-public:
+  public:
     Framebuffer() = default;
     // Makes no GL call: Release must have run while the context was current.
     ~Framebuffer() = default;
@@ -40,7 +40,7 @@ public:
     int Height() const { return height; }
     PixelFormat Format() const { return format; }
 
-private:
+  private:
     void Read(unsigned int type, void* pixels) const;
 
     unsigned int fbo = 0;

@@ -17,7 +17,8 @@ void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLs
                                const GLchar* message, const void*) {
     if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH)
         return;
-    Errors().emplace_back(message, length > 0 ? static_cast<size_t>(length) : std::char_traits<char>::length(message));
+    Errors().emplace_back(message,
+                          length > 0 ? static_cast<size_t>(length) : std::char_traits<char>::length(message));
 }
 
 } // namespace

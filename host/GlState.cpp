@@ -185,7 +185,8 @@ void CheckDrawBuffers(std::vector<std::string>& out) {
     }
     for (GLuint i = 0; i < count && !allSame; ++i)
         if (masks[i] != "RGBA")
-            out.push_back("colour mask of draw buffer " + std::to_string(i) + " is " + masks[i] + ", expected RGBA");
+            out.push_back("colour mask of draw buffer " + std::to_string(i) + " is " + masks[i] +
+                          ", expected RGBA");
 }
 
 } // namespace
@@ -201,19 +202,21 @@ std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expecte
     for (const Capability& c : Capabilities) {
         const bool enabled = glIsEnabled(c.cap) == GL_TRUE;
         if (enabled != c.enabled)
-            out.push_back(std::string(c.name) + (enabled ? " is enabled, expected disabled"
-                                                         : " is disabled, expected enabled"));
+            out.push_back(std::string(c.name) +
+                          (enabled ? " is enabled, expected disabled" : " is disabled, expected enabled"));
     }
     for (const EnumState& e : EnumStates) {
         const GLint value = Integer(e.query);
         if (value != e.expected)
-            out.push_back(std::string(e.name) + " is " + EnumName(value) + ", expected " + EnumName(e.expected));
+            out.push_back(std::string(e.name) + " is " + EnumName(value) + ", expected " +
+                          EnumName(e.expected));
     }
     // Core contexts hold one mode for both faces; some drivers still answer two.
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL)
-        out.push_back("polygon mode is " + EnumName(polygonMode[0] != GL_FILL ? polygonMode[0] : polygonMode[1]) +
+        out.push_back("polygon mode is " +
+                      EnumName(polygonMode[0] != GL_FILL ? polygonMode[0] : polygonMode[1]) +
                       ", expected GL_FILL");
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);

@@ -8,7 +8,7 @@
 namespace host {
 
 class HeadlessContext {
-public:
+  public:
     // Creates and makes current an OpenGL 4.1 core context. On failure returns
     // null and writes a readable reason into *error.
     static std::unique_ptr<HeadlessContext> Create(std::string* error);
@@ -20,7 +20,7 @@ public:
     bool MakeCurrent();
     static void ReleaseCurrent();
 
-private:
+  private:
     HeadlessContext() = default;
     void* display = nullptr;
     void* context = nullptr;

@@ -10,7 +10,7 @@
 namespace host {
 
 class Module {
-public:
+  public:
     // dlopen with local symbols, then resolve plugMain (and SetLogCallback if
     // present). Returns null with a readable reason on failure.
     static std::unique_ptr<Module> Load(const std::string& path, std::string* error);
@@ -28,7 +28,7 @@ public:
     void SetLogCallback(LogCallbackFn callback) const;
     const std::string& Path() const { return path; }
 
-private:
+  private:
     Module() = default;
     void* handle = nullptr;
     PlugMainFn plugMain = nullptr;

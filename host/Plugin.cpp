@@ -114,7 +114,8 @@ std::optional<FFUInt32> Plugin::GetParameterUsage(FFUInt32 index) const {
     return Count(Call(ffcode::GetParameterUsage, index));
 }
 
-std::optional<std::string> Plugin::ReadStringBuffer(FFUInt32 code, FFUInt32 index, FFInstanceID instance) const {
+std::optional<std::string> Plugin::ReadStringBuffer(FFUInt32 code, FFUInt32 index,
+                                                    FFInstanceID instance) const {
     // The plug-in writes no terminator: a zeroed buffer with room for one.
     char buffer[MaxTextLength + 1] = {};
     GetStringStruct query{};
@@ -134,7 +135,8 @@ std::optional<FFUInt32> Plugin::GetNumElements(FFUInt32 index, FFInstanceID inst
     return Count(Call(ffcode::GetNumParameterElements, index, instance));
 }
 
-std::optional<std::string> Plugin::GetElementName(FFUInt32 index, FFUInt32 element, FFInstanceID instance) const {
+std::optional<std::string> Plugin::GetElementName(FFUInt32 index, FFUInt32 element,
+                                                  FFInstanceID instance) const {
     GetParameterElementNameStruct query{index, element};
     return ReadText(Call(ffcode::GetParameterElementName, &query, instance));
 }

@@ -37,7 +37,7 @@ constexpr size_t MaxDisplayLength = 16;
 std::optional<std::string> ReadText(FFMixed result, size_t limit = MaxTextLength);
 
 class Plugin {
-public:
+  public:
     explicit Plugin(const Module& module) : module(&module) {}
     const Module& GetModule() const { return *module; }
 
@@ -63,7 +63,8 @@ public:
     std::optional<FFUInt32> GetNumElements(FFUInt32 index, FFInstanceID instance = nullptr) const;
     std::optional<std::string> GetElementName(FFUInt32 index, FFUInt32 element,
                                               FFInstanceID instance = nullptr) const;
-    std::optional<float> GetElementValue(FFUInt32 index, FFUInt32 element, FFInstanceID instance = nullptr) const;
+    std::optional<float> GetElementValue(FFUInt32 index, FFUInt32 element,
+                                         FFInstanceID instance = nullptr) const;
     std::optional<bool> GetParameterVisible(FFUInt32 index, FFInstanceID instance = nullptr) const;
 
     // Instance calls. InstantiateGL answers null when the plug-in refuses.
@@ -87,7 +88,7 @@ public:
     // SDK-built plug-ins answer FF_FAIL even when they did enable the cap.
     bool EnablePluginCap(FFInstanceID instance, FFUInt32 capability) const;
 
-private:
+  private:
     FFMixed Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance = nullptr) const {
         return module->Call(code, value, instance);
     }

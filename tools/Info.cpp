@@ -59,12 +59,15 @@ std::string YesNo(FFUInt32 answer) {
 
 void PrintTable(const std::string& path, const host::PluginDescription& d) {
     std::printf("%s [%s]\n", Printable(d.info.name).c_str(), Printable(d.info.id).c_str());
-    auto row = [](const char* key, const std::string& value) { std::printf("  %-18s %s\n", key, value.c_str()); };
+    auto row = [](const char* key, const std::string& value) {
+        std::printf("  %-18s %s\n", key, value.c_str());
+    };
     row("file", path);
     row("API", "FFGL " + std::to_string(d.info.apiMajor) + "." + std::to_string(d.info.apiMinor));
     row("type", std::string(host::PluginTypeName(d.info.type)) + " (" + std::to_string(d.info.type) + ")");
     if (d.extended) {
-        row("version", std::to_string(d.extended->versionMajor) + "." + std::to_string(d.extended->versionMinor));
+        row("version",
+            std::to_string(d.extended->versionMajor) + "." + std::to_string(d.extended->versionMinor));
         row("description", Printable(d.extended->description));
         row("about", Printable(d.extended->about));
     } else {
@@ -96,7 +99,8 @@ void PrintTable(const std::string& path, const host::PluginDescription& d) {
         for (const auto& line : cells) {
             std::string text = " ";
             for (size_t c = 0; c < line.size(); ++c)
-                text += " " + line[c] + (c + 1 < line.size() ? std::string(widths[c] - line[c].size(), ' ') : "");
+                text +=
+                    " " + line[c] + (c + 1 < line.size() ? std::string(widths[c] - line[c].size(), ' ') : "");
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
             std::printf("%s\n", text.c_str());
@@ -120,7 +124,8 @@ nlohmann::json ToJson(const std::string& path, const host::PluginDescription& d)
     j["type"] = host::PluginTypeName(d.info.type);
     j["typeCode"] = d.info.type;
     if (d.extended) {
-        j["version"] = std::to_string(d.extended->versionMajor) + "." + std::to_string(d.extended->versionMinor);
+        j["version"] =
+            std::to_string(d.extended->versionMajor) + "." + std::to_string(d.extended->versionMinor);
         j["description"] = d.extended->description;
         j["about"] = d.extended->about;
     } else {

@@ -30,7 +30,8 @@ Loaded LoadPlugin(const std::string& path, int* exitCode) {
         return loaded;
     }
     if (std::filesystem::is_directory(path, ec)) {
-        Complain(path + " is a directory, not a plug-in library (on macOS, give the binary inside the bundle)");
+        Complain(path +
+                 " is a directory, not a plug-in library (on macOS, give the binary inside the bundle)");
         *exitCode = ExitNotPlugin;
         return loaded;
     }

@@ -17,7 +17,7 @@ struct Objects {
 };
 
 class HostGlState : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         // A texture takes its target at first bind, so one name per target.
@@ -78,8 +78,7 @@ void OnUnit(GLint unit, const std::function<void()>& f) {
 }
 
 const Change Changes[] = {
-    {"program", [](const Objects& o) { glUseProgram(o.program); }, [] { glUseProgram(0); },
-     "program "},
+    {"program", [](const Objects& o) { glUseProgram(o.program); }, [] { glUseProgram(0); }, "program "},
     {"active unit", [](const Objects&) { glActiveTexture(GL_TEXTURE2); },
      [] { glActiveTexture(GL_TEXTURE0); }, "active texture unit is 2"},
     {"2D texture on unit 3",
@@ -98,14 +97,13 @@ const Change Changes[] = {
      [] { glBindBuffer(GL_PIXEL_PACK_BUFFER, 0); }, "GL_PIXEL_PACK_BUFFER "},
     {"pixel unpack buffer", [](const Objects& o) { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, o.buffer); },
      [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }, "GL_PIXEL_UNPACK_BUFFER "},
-    {"draw indirect buffer",
-     [](const Objects& o) { glBindBuffer(GL_DRAW_INDIRECT_BUFFER, o.buffer); },
+    {"draw indirect buffer", [](const Objects& o) { glBindBuffer(GL_DRAW_INDIRECT_BUFFER, o.buffer); },
      [] { glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0); }, "GL_DRAW_INDIRECT_BUFFER "},
     {"transform feedback buffer",
      [](const Objects& o) { glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, o.buffer); },
      [] { glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0); }, "GL_TRANSFORM_FEEDBACK_BUFFER "},
-    {"vertex array", [](const Objects& o) { glBindVertexArray(o.vao); },
-     [] { glBindVertexArray(0); }, "vertex array "},
+    {"vertex array", [](const Objects& o) { glBindVertexArray(o.vao); }, [] { glBindVertexArray(0); },
+     "vertex array "},
     {"element buffer in a vertex array",
      [](const Objects& o) {
          glBindVertexArray(o.vao);
@@ -131,19 +129,20 @@ const Change Changes[] = {
     {"blend factors",
      [](const Objects&) { glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO); },
      [] { glBlendFunc(GL_ONE, GL_ZERO); }, "blend destination factor (rgb) is GL_ONE_MINUS_SRC_ALPHA"},
-    {"depth test", [](const Objects&) { glEnable(GL_DEPTH_TEST); },
-     [] { glDisable(GL_DEPTH_TEST); }, "GL_DEPTH_TEST is enabled"},
+    {"depth test", [](const Objects&) { glEnable(GL_DEPTH_TEST); }, [] { glDisable(GL_DEPTH_TEST); },
+     "GL_DEPTH_TEST is enabled"},
     {"depth mask", [](const Objects&) { glDepthMask(GL_FALSE); }, [] { glDepthMask(GL_TRUE); },
      "depth write mask is off"},
-    {"depth function", [](const Objects&) { glDepthFunc(GL_LEQUAL); },
-     [] { glDepthFunc(GL_LESS); }, "depth function is GL_LEQUAL"},
-    {"stencil test", [](const Objects&) { glEnable(GL_STENCIL_TEST); },
-     [] { glDisable(GL_STENCIL_TEST); }, "GL_STENCIL_TEST is enabled"},
-    {"scissor test", [](const Objects&) { glEnable(GL_SCISSOR_TEST); },
-     [] { glDisable(GL_SCISSOR_TEST); }, "GL_SCISSOR_TEST is enabled"},
+    {"depth function", [](const Objects&) { glDepthFunc(GL_LEQUAL); }, [] { glDepthFunc(GL_LESS); },
+     "depth function is GL_LEQUAL"},
+    {"stencil test", [](const Objects&) { glEnable(GL_STENCIL_TEST); }, [] { glDisable(GL_STENCIL_TEST); },
+     "GL_STENCIL_TEST is enabled"},
+    {"scissor test", [](const Objects&) { glEnable(GL_SCISSOR_TEST); }, [] { glDisable(GL_SCISSOR_TEST); },
+     "GL_SCISSOR_TEST is enabled"},
     {"colour mask", [](const Objects&) { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
      [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }, "colour mask is RGB-"},
-    {"colour mask of draw buffer 2", [](const Objects&) { glColorMaski(2, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE); },
+    {"colour mask of draw buffer 2",
+     [](const Objects&) { glColorMaski(2, GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE); },
      [] { glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }, "colour mask of draw buffer 2 is -GBA"},
 };
 
@@ -190,7 +189,8 @@ TEST_F(HostGlState, FramebufferIsCheckedOnlyWhenExpected) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, other);
     const std::vector<std::string> found = host::CheckDefaultGlState(fbo);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0], "read framebuffer " + std::to_string(other) + " is bound, expected " + std::to_string(fbo));
+    EXPECT_EQ(found[0],
+              "read framebuffer " + std::to_string(other) + " is bound, expected " + std::to_string(fbo));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &other);
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr FFUInt32 LastTime = 100, ViewportWidth = 101, ViewportHeight = 102, Frames = 103;
 
 class HostInstance : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string error;

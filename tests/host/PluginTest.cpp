@@ -1,7 +1,7 @@
 // Library-wide typed calls and the one-go description, against the fake
 // module. No GL context is needed for any of these.
-#include "host/Description.h"
 #include "host/Plugin.h"
+#include "host/Description.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(HostModule, ReadTextStopsAtTheLimitWithoutATerminator) {
 }
 
 class HostFakePlugin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module = LoadOrFail(FAKE_PLUGIN);
         ASSERT_TRUE(module);

@@ -147,8 +147,8 @@ TEST(FfglHostInfo, ZelSnowFree) {
     EXPECT_EQ(j["capabilities"]["topLeftTextures"], 0);
     const char* names[] = {"Look",       "Amount", "Speed",    "Size",     "Wind",       "Depth Blur",
                            "Brightness", "Colour", "Colour G", "Colour B", "Background", "Credit"};
-    const char* types[] = {"option", "standard", "standard", "standard", "standard", "standard",
-                           "standard", "red",    "green",    "blue",     "option",   "boolean"};
+    const char* types[] = {"option",   "standard", "standard", "standard", "standard", "standard",
+                           "standard", "red",      "green",    "blue",     "option",   "boolean"};
     const double defaults[] = {0, 0.5, 0.5, 0.5, 0, 0.5, 0.5, 1, 1, 1, 0, 0};
     ASSERT_EQ(j["parameters"].size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
