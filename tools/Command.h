@@ -25,5 +25,6 @@ struct Command {
 };
 
 Command AddInfo(CLI::App& parent);
+Command AddView(CLI::App& parent);
 
 } // namespace tools

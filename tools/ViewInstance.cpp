@@ -54,14 +54,15 @@ void ViewInstance::Destroy() {
     target.Release();
 }
 
-std::vector<ParameterValue> ViewInstance::Capture(const std::vector<host::ParameterDescription>& parameters) const {
-    std::vector<ParameterValue> values;
+std::vector<ParamValue> ViewInstance::Capture(const std::vector<host::ParameterDescription>& parameters) const {
+    std::vector<ParamValue> values;
     if (!Live())
         return values;
     const host::Plugin& plugin = instance.GetPlugin();
     for (const auto& p : parameters) {
-        ParameterValue v;
+        ParamValue v;
         v.index = p.index;
+        v.name = p.name;
         v.isText = host::IsTextType(p.type);
         // Buffers are the host's to fill and events are momentary: neither is
         // state to carry over.
@@ -77,7 +78,7 @@ std::vector<ParameterValue> ViewInstance::Capture(const std::vector<host::Parame
     return values;
 }
 
-void ViewInstance::Apply(const std::vector<ParameterValue>& values) const {
+void ViewInstance::Apply(const std::vector<ParamValue>& values) const {
     if (!Live())
         return;
     const host::Plugin& plugin = instance.GetPlugin();

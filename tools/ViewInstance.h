@@ -6,20 +6,13 @@
 #include "host/CheckedInstance.h"
 #include "host/Description.h"
 #include "host/Framebuffer.h"
+#include "tools/ParamArgs.h"
 #include "tools/ViewLayout.h"
 
 #include <string>
 #include <vector>
 
 namespace tools {
-
-// A parameter's value as a host keeps it across re-instantiation.
-struct ParameterValue {
-    FFUInt32 index = 0;
-    bool isText = false;
-    float value = 0;
-    std::string text;
-};
 
 class ViewInstance {
 public:
@@ -41,8 +34,9 @@ public:
     const host::Framebuffer& Target() const { return target; }
     Size GetSize() const { return Size{target.Width(), target.Height()}; }
 
-    std::vector<ParameterValue> Capture(const std::vector<host::ParameterDescription>& parameters) const;
-    void Apply(const std::vector<ParameterValue>& values) const;
+    // The values a host keeps across re-instantiation, and sending them back.
+    std::vector<ParamValue> Capture(const std::vector<host::ParameterDescription>& parameters) const;
+    void Apply(const std::vector<ParamValue>& values) const;
 
     // State deviations and GL errors seen around the plug-in's calls.
     std::vector<std::string> TakeProblems() { return instance.TakeProblems(); }

@@ -108,8 +108,9 @@ void ViewPanel::DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID in
                 if (rgb[c] != before[c])
                     plugin.SetParameter(instance, w.parameters[static_cast<size_t>(c)], rgb[c]);
         }
+        // One line per component: three texts side by side do not fit.
         for (int c = 0; c < 3; ++c)
-            display += (c ? " " : "") + Display(plugin, instance, w.parameters[static_cast<size_t>(c)]);
+            display += (c ? "\n" : "") + Display(plugin, instance, w.parameters[static_cast<size_t>(c)]);
         break;
     }
     case WidgetKind::Text: {

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
 
     std::vector<tools::Command> commands = {
         tools::AddInfo(app),
+        tools::AddView(app),
     };
 
     // CLI11 would only say that a subcommand is required.
