@@ -11,10 +11,10 @@ namespace tools {
 // Exit codes shared by every subcommand (listed in the usage text).
 enum ExitCode : int {
     ExitOk = 0,
-    ExitFailure = 1,   // anything else, e.g. no GL context
-    ExitUsage = 2,     // bad command line
-    ExitNoFile = 3,    // the plug-in file does not exist
-    ExitNotPlugin = 4, // not a loadable library, or no plugMain
+    ExitFailure = 1,      // anything else, e.g. no GL context
+    ExitUsage = 2,        // bad command line
+    ExitNoFile = 3,       // the plug-in file does not exist
+    ExitNotPlugin = 4,    // not a loadable library, or no plugMain
     ExitPluginFailed = 5, // the plug-in refused a call (initialise, instantiate, ...)
 };
 

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         for (const tools::Command& c : commands)
             known = known || c.app->get_name() == argv[1];
         if (!known) {
-            std::fprintf(stderr, "ffgl-host: unknown subcommand '%s'\nRun with --help for more information.\n",
+            std::fprintf(stderr,
+                         "ffgl-host: unknown subcommand '%s'\nRun with --help for more information.\n",
                          argv[1]);
             return tools::ExitUsage;
         }
