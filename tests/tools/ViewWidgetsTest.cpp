@@ -1,5 +1,6 @@
 // The viewer's parameter-table-to-widget mapping, driven by hand-made tables
 // (and by our plug-in's own table when the module is built). No window, no GL.
+#include "host/Module.h"
 #include "tools/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,20 @@ TEST(ViewWidgets, SnowTableGivesTenControls) {
     ASSERT_EQ(widgets[8].elements.size(), 2u);
     EXPECT_EQ(widgets[8].elements[1].name, "Black");
 }
+
+#ifdef ZEL_PLUGIN
+// The same ten controls from the table the built module reports.
+TEST(ViewWidgets, OurModuleGivesTheSameControls) {
+    std::string error;
+    auto module = host::Module::Load(ZEL_PLUGIN, &error);
+    ASSERT_TRUE(module) << error;
+    host::Plugin plugin(*module);
+    auto description = host::Describe(plugin, &error);
+    ASSERT_TRUE(description) << error;
+    EXPECT_EQ(Summary(MapWidgets(description->parameters)), Summary(MapWidgets(SnowTable())));
+    plugin.Deinitialise();
+}
+#endif
 
 struct ColourCase {
     const char* what;
