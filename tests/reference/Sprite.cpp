@@ -8,18 +8,26 @@
 
 namespace reference {
 
-float Fract(float x) { return x - std::floor(x); }
+float Fract(float x) {
+    return x - std::floor(x);
+}
 
 float Smoothstep(float e0, float e1, float x) {
     float t = Clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
-float Mix(float a, float b, float t) { return a + (b - a) * t; }
+float Mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
-float Clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
+float Clamp(float x, float lo, float hi) {
+    return std::min(std::max(x, lo), hi);
+}
 
-float Step(float e, float x) { return x < e ? 0.0f : 1.0f; }
+float Step(float e, float x) {
+    return x < e ? 0.0f : 1.0f;
+}
 
 float DepthOf(float seed) {
     float u = Fract(seed * 4.37f);

@@ -57,7 +57,8 @@ struct SpriteTerms {
     float b = 0.0f;
 };
 
-SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake, SpriteTerms* terms = nullptr);
+SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake,
+                               SpriteTerms* terms = nullptr);
 
 // The profile value f at sprite coordinate q (x right, y up, -1..1 across the
 // square, after the point-coord flip); 0 means the fragment is discarded.

@@ -34,8 +34,10 @@ std::vector<float> FixtureLight(int w, int h) {
     struct Blob {
         float x, y, radius, r, g, b;
     };
-    const Blob blobs[] = {{10.3f, 12.7f, 1.2f, 0.9f, 0.9f, 1.0f},  {30.0f, 20.0f, 3.5f, 6.0f, 5.0f, 4.0f},
-                          {50.5f, 40.2f, 2.0f, 0.05f, 0.2f, 0.6f}, {0.5f, 30.0f, 2.5f, 2.0f, 0.0f, 0.5f},
+    const Blob blobs[] = {{10.3f, 12.7f, 1.2f, 0.9f, 0.9f, 1.0f},
+                          {30.0f, 20.0f, 3.5f, 6.0f, 5.0f, 4.0f},
+                          {50.5f, 40.2f, 2.0f, 0.05f, 0.2f, 0.6f},
+                          {0.5f, 30.0f, 2.5f, 2.0f, 0.0f, 0.5f},
                           {58.0f, 5.0f, 6.0f, 0.3f, 0.3f, 0.3f}};
     std::vector<float> rgba(static_cast<size_t>(w) * h * 4, 0.0f);
     for (int y = 0; y < h; ++y) {
@@ -65,7 +67,7 @@ CompositeUniforms Uniforms(int w, int h) {
 }
 
 class CompositeTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string log;
@@ -108,7 +110,8 @@ protected:
                             ADD_FAILURE() << "outside the viewport at (" << x << ", " << y << ")";
                     continue;
                 }
-                const std::array<float, 2> uv = {(x - u.Org[0] + 0.5f) / u.Res[0], (y - u.Org[1] + 0.5f) / u.Res[1]};
+                const std::array<float, 2> uv = {(x - u.Org[0] + 0.5f) / u.Res[0],
+                                                 (y - u.Org[1] + 0.5f) / u.Res[1]};
                 const auto want = reference::CompositePixel(mips, u, x, y, uv);
                 for (int c = 0; c < 4; ++c) {
                     const float error = std::fabs(p[c] - want[c]);
@@ -156,8 +159,11 @@ TEST_F(CompositeTest, FixtureMatchesReferenceAndIsPremultiplied) {
     struct Case {
         float px, glow, black;
     };
-    const Case cases[] = {{1.0f, 0.5f, 0.0f}, {2.0f / 3.0f, 0.4f, 1.0f}, {2.5f, 0.6f, 0.0f},
-                          {0.2f, 0.45f, 0.0f}, {1.0f / 13.0f, 0.35f, 1.0f}};
+    const Case cases[] = {{1.0f, 0.5f, 0.0f},
+                          {2.0f / 3.0f, 0.4f, 1.0f},
+                          {2.5f, 0.6f, 0.0f},
+                          {0.2f, 0.45f, 0.0f},
+                          {1.0f / 13.0f, 0.35f, 1.0f}};
     const int w = 64, h = 48;
     const std::vector<float> light = FixtureLight(w, h);
     const GLuint acc = Acc(w, h, light.data());
@@ -245,7 +251,7 @@ struct Box {
 };
 
 class CreditPlateTest : public CompositeTest {
-protected:
+  protected:
     // Draws the tag over an empty target and returns the plate and ink boxes,
     // checking every pixel against the reference on the way.
     void DrawPlate(const CompositeUniforms& u, int targetW, int targetH, Box* plate, Box* ink) {
@@ -266,9 +272,9 @@ protected:
 
 TEST_F(CreditPlateTest, PlateAndTextSitInTheBottomRightCorner) {
     const PlateCase cases[] = {
-        {640, 360, 87, 11, 2, 83, 7, 4},     // below 720 lines: scale 1
-        {1000, 719, 87, 11, 2, 83, 7, 4},    // just below 720
-        {720, 730, 174, 22, 4, 166, 14, 8},  // shorter side 720: scale 2
+        {640, 360, 87, 11, 2, 83, 7, 4},    // below 720 lines: scale 1
+        {1000, 719, 87, 11, 2, 83, 7, 4},   // just below 720
+        {720, 730, 174, 22, 4, 166, 14, 8}, // shorter side 720: scale 2
         {1920, 1080, 261, 33, 6, 249, 21, 12},
     };
     for (const PlateCase& c : cases) {

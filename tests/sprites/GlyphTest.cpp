@@ -83,7 +83,7 @@ TEST(CreditGlyphs, WordsKeepTheirUnusedBitsClear) {
 // blank; the neighbouring cells keep their glyphs.
 TEST(CreditGlyphs, CodesWithoutGlyphGiveBlankCells) {
     const unsigned char codes[] = {' ', '-', '\0' + 1, 'a', 'z', 'X', 'Z', '~', 0x80, 0xFF, // outside
-                                   '0', '9', '/', 'A', 'W', 'M'};                             // inside, no glyph
+                                   '0', '9', '/',      'A', 'W', 'M'}; // inside, no glyph
     const auto reference = Pack(CreditText);
     for (unsigned char code : codes) {
         std::string text = CreditText;
@@ -119,8 +119,8 @@ TEST(CreditGlyphs, BitsLandWhereTheLayoutPutsThem) {
         std::int32_t low;
         std::int32_t high;
     };
-    const Case cases[] = {{0, 1, 0}, {4, 1 << 4, 0}, {5, 1 << 5, 0}, {29, 1 << 29, 0},
-                          {30, 0, 1}, {34, 0, 1 << 4}};
+    const Case cases[] = {{0, 1, 0},        {4, 1 << 4, 0}, {5, 1 << 5, 0},
+                          {29, 1 << 29, 0}, {30, 0, 1},     {34, 0, 1 << 4}};
     for (const Case& c : cases) {
         std::string glyph(35, '0');
         glyph[c.bit] = '1';

@@ -28,7 +28,8 @@ struct Look {
     const char* file;
     float look;
 };
-const Look Looks[] = {{"gentle-dora", 0}, {"heavy-dora", 1}, {"blizzard", 2}, {"bokeh-flakes", 3}, {"sparkle-dora", 4}};
+const Look Looks[] = {
+    {"gentle-dora", 0}, {"heavy-dora", 1}, {"blizzard", 2}, {"bokeh-flakes", 3}, {"sparkle-dora", 4}};
 
 // Flakes spread over the view at full fade, falling; Blizzard's blow sideways
 // at about its gust wind.
@@ -42,7 +43,8 @@ std::vector<reference::FlakeTexels> Fixture(const engine::FrameSettings& s, unsi
     for (int i = 0; i < Flakes; ++i) {
         reference::FlakeTexels f;
         const float life = 8.64f * (0.45f + 0.55f * next());
-        f.s0 = {(next() * 2.0f - 1.0f) * s.Aspect, (next() * 2.0f - 1.0f) * s.YS, life * (0.1f + 0.4f * next()), life};
+        f.s0 = {(next() * 2.0f - 1.0f) * s.Aspect, (next() * 2.0f - 1.0f) * s.YS,
+                life * (0.1f + 0.4f * next()), life};
         const float fall = 0.08f + 0.3f * next();
         const float side = s.lookIndex == 2 ? 0.9f + 1.6f * next() : 0.05f * (next() - 0.5f);
         f.s1 = {side, -fall, static_cast<float>(h >> 8) / 16777216.0f, 0.0f};
@@ -70,7 +72,7 @@ float GlintiestTime(reference::SpriteUniforms u, const std::vector<reference::Fl
 }
 
 class PictureTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string log;
@@ -95,7 +97,8 @@ TEST_F(PictureTest, EachLookRendersToAPicture) {
     for (const Look& look : Looks) {
         SCOPED_TRACE(look.file);
         // Every parameter at its middle, white flakes, black background, tag on.
-        const float params[12] = {look.look, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        const float params[12] = {look.look, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f,
+                                  0.5f,      1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
         engine::FrameSettings s = engine::ComputeFrameSettings(params, {0, 0, 1920, 1080});
         // The window's own world frame and texel grid; pixels per world unit stay 1080p's.
         s.Aspect = 0.5f * Width / s.HalfH;

@@ -6,7 +6,9 @@
 
 namespace fixtures {
 
-constexpr float Seed(unsigned n) { return static_cast<float>(n) / 16777216.0f; }
+constexpr float Seed(unsigned n) {
+    return static_cast<float>(n) / 16777216.0f;
+}
 
 // z ~ 1e-6, cannot glint.
 constexpr float FarSeed = Seed(11521515);

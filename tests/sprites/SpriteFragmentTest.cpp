@@ -50,7 +50,7 @@ struct Counts {
 };
 
 class SpriteFragmentTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string log;
@@ -128,7 +128,9 @@ protected:
                 float slope = 0.0f;
                 for (float sx : {-shift, shift})
                     for (float sy : {-shift, shift})
-                        slope = std::max(slope, std::fabs(reference::SpriteProfile(dx / half + sx, dy / half + sy, v) - f));
+                        slope = std::max(
+                            slope,
+                            std::fabs(reference::SpriteProfile(dx / half + sx, dy / half + sy, v) - f));
                 for (int ch = 0; ch < 3; ++ch) {
                     const float want = v.vCol[ch] * f;
                     const float tolerance = v.vCol[ch] * slope + PixelRel * want + PixelFloor * peak;
@@ -157,7 +159,9 @@ SpriteUniforms Square() {
     return u;
 }
 
-constexpr float X(float xw) { return xw * 2.0f / Size - 1.0f; }
+constexpr float X(float xw) {
+    return xw * 2.0f / Size - 1.0f;
+}
 
 TEST_F(SpriteFragmentTest, RoundFlakeIsACoreInsideTheSquare) {
     Case c{"round", Square(), Flake(X(31.375f), X(32.625f), 0.0f, -0.2f, fixtures::MidSeed)};

@@ -52,7 +52,7 @@ void ExpectMatches(const SpriteVertex& gpu, const SpriteVertex& ref, const std::
 }
 
 class SpriteVertexTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string log;
@@ -71,7 +71,8 @@ protected:
         rig.SetUniforms(u);
         auto gpu = rig.Capture(first, static_cast<int>(flakes.size()));
         for (size_t i = 0; i < flakes.size(); ++i)
-            ExpectMatches(gpu[i], reference::SpriteVertexStage(u, flakes[i]), name + " #" + std::to_string(i));
+            ExpectMatches(gpu[i], reference::SpriteVertexStage(u, flakes[i]),
+                          name + " #" + std::to_string(i));
         return gpu;
     }
 
@@ -179,9 +180,10 @@ TEST_F(SpriteVertexTest, StretchStopsAtFortyEight) {
     u.SizeSpd = 0.3f;
     u.HalfH = 540.0f;
     u.MaxPt = 64.0f;
-    const auto gpu =
-        Run(u, {Flake(0, 0, 8.0f, 0, FarSeed), Flake(0, 0, -30.0f, 40.0f, FarSeed), Flake(0, 0, 2.0f, 0, FarSeed)},
-            "k48");
+    const auto gpu = Run(
+        u,
+        {Flake(0, 0, 8.0f, 0, FarSeed), Flake(0, 0, -30.0f, 40.0f, FarSeed), Flake(0, 0, 2.0f, 0, FarSeed)},
+        "k48");
     EXPECT_EQ(gpu[0].vK, 48.0f);
     EXPECT_EQ(gpu[1].vK, 48.0f);
     EXPECT_NEAR(gpu[0].pointSize, 48.0f, 1e-4f);
@@ -220,9 +222,9 @@ TEST_F(SpriteVertexTest, DepthZeroGivesNoDiscAndEqualSizes) {
 TEST_F(SpriteVertexTest, NearFlakesBecomeDiscsAndGrowWithDepthStrength) {
     SpriteUniforms u;
     u.DepthK = 1.7f;
-    const auto gpu =
-        Run(u, {Flake(0, 0, 0, -0.2f, FarSeed), Flake(0, 0, 0, -0.2f, MidSeed), Flake(0, 0, 0, -0.2f, NearSeed)},
-            "disc");
+    const auto gpu = Run(
+        u, {Flake(0, 0, 0, -0.2f, FarSeed), Flake(0, 0, 0, -0.2f, MidSeed), Flake(0, 0, 0, -0.2f, NearSeed)},
+        "disc");
     EXPECT_EQ(gpu[0].vDisc, 0.0f);
     EXPECT_GT(gpu[1].vDisc, 0.2f);
     EXPECT_LT(gpu[1].vDisc, 1.0f);
@@ -261,7 +263,8 @@ TEST_F(SpriteVertexTest, LookupCrossesStateRows) {
     u.SizeSpd = 0.3f;
     std::vector<FlakeTexels> flakes;
     for (int i = 0; i < 6; ++i)
-        flakes.push_back(Flake(-1.5f + 0.5f * i, 0.9f - 0.3f * i, 0.2f * i, -0.5f, fixtures::Seed(1000003u * (i + 1))));
+        flakes.push_back(
+            Flake(-1.5f + 0.5f * i, 0.9f - 0.3f * i, 0.2f * i, -0.5f, fixtures::Seed(1000003u * (i + 1))));
     const auto gpu = Run(u, flakes, "rows", 509);
     for (size_t i = 1; i < gpu.size(); ++i)
         EXPECT_NE(gpu[i].position[0], gpu[i - 1].position[0]);
@@ -273,9 +276,9 @@ TEST_F(SpriteVertexTest, SweepAgreesWithReference) {
     struct Look {
         float sizePx, sizeSpd, gain, sparkle, depthK;
     };
-    const Look looks[] = {{4.192f, 0, 4.912f, 0, 1.0f},     {3.648f, 0, 3.088f, 0, 0.75f},
-                          {2.568f, 0.3f, 3.873f, 0, 0.6f},  {7.008f, 0, 4.147f, 0, 1.7f},
-                          {3.912f, 0, 4.273f, 1.0f, 1.0f},  {3.0f, 0.3f, 2.0f, 0.5f, 3.4f}};
+    const Look looks[] = {{4.192f, 0, 4.912f, 0, 1.0f},    {3.648f, 0, 3.088f, 0, 0.75f},
+                          {2.568f, 0.3f, 3.873f, 0, 0.6f}, {7.008f, 0, 4.147f, 0, 1.7f},
+                          {3.912f, 0, 4.273f, 1.0f, 1.0f}, {3.0f, 0.3f, 2.0f, 0.5f, 3.4f}};
     std::vector<FlakeTexels> flakes;
     unsigned h = 12345u;
     auto next = [&h] {

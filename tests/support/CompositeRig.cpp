@@ -17,8 +17,7 @@ bool CompositeRig::Init(std::string* error) {
         return false;
     // Two triangles over clip space; (u, v) = (0, 0) at the lower left.
     const float quad[] = {
-        -1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1,
-        -1, -1, 0, 0, 0, 1, 1,  0, 1, 1, -1, 1, 0, 0, 1,
+        -1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, -1, 0, 0, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1,
     };
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadBuffer);

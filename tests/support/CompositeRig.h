@@ -15,7 +15,7 @@
 namespace testsupport {
 
 class CompositeRig {
-public:
+  public:
     bool Init(std::string* error);
     void Release();
 
@@ -34,7 +34,7 @@ public:
 
     GLuint Program() const { return program; }
 
-private:
+  private:
     GLuint program = 0;
     GLuint quadVao = 0;
     GLuint quadBuffer = 0;

@@ -186,8 +186,8 @@ std::vector<reference::SpriteVertex> SpriteRig::Capture(int first, int count) {
     constexpr int floats = 13;
     static_assert(sizeof(reference::SpriteVertex) == floats * sizeof(float), "interleaved layout");
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, feedback);
-    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count) * floats * sizeof(float), nullptr,
-                 GL_STREAM_READ);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(count) * floats * sizeof(float),
+                 nullptr, GL_STREAM_READ);
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, feedback);
 
     // Even with the rasteriser off a draw needs a complete framebuffer, and a
@@ -213,8 +213,8 @@ std::vector<reference::SpriteVertex> SpriteRig::Capture(int first, int count) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::vector<reference::SpriteVertex> out(static_cast<size_t>(count));
-    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, static_cast<GLsizeiptr>(count) * floats * sizeof(float),
-                       out.data());
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
+                       static_cast<GLsizeiptr>(count) * floats * sizeof(float), out.data());
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
     return out;

@@ -31,7 +31,7 @@ void ReleaseTarget(Target& target);
 std::vector<float> ReadTarget(const Target& target);
 
 class SpriteRig {
-public:
+  public:
     static constexpr int StateSize = 512;
 
     bool Init(std::string* error);
@@ -58,7 +58,7 @@ public:
 
     GLuint Program() const { return program; }
 
-private:
+  private:
     GLuint program = 0;
     GLuint state[2] = {0, 0};
     GLuint vao = 0;
