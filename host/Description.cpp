@@ -89,7 +89,10 @@ std::optional<PluginDescription> Describe(const Plugin& plugin, std::string* err
     d.caps.topLeftTextures = plugin.GetCaps(ffcap::TopLeftTextureOrientation);
     d.shortName = plugin.GetShortName().value_or("");
 
-    FFUInt32 count = plugin.GetNumParameters().value_or(0);
+    std::optional<FFUInt32> numParameters = plugin.GetNumParameters();
+    if (!numParameters)
+        d.warnings.push_back("the plug-in gave no parameter count (function code 4)");
+    const FFUInt32 count = numParameters.value_or(0);
     if (count > MaxParameters) {
         plugin.Deinitialise();
         return fail("the plug-in claims " + std::to_string(count) + " parameters");

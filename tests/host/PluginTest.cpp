@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +28,20 @@ TEST(HostModule, LibraryWithoutPlugMainIsRejected) {
     std::string error;
     EXPECT_FALSE(host::Module::Load(NOT_A_PLUGIN, &error));
     EXPECT_NE(error.find("no plugMain"), std::string::npos) << error;
+}
+
+TEST(HostModule, BareFileNameMeansTheFileInTheWorkingFolder) {
+    const std::string path = FAKE_PLUGIN;
+    const size_t slash = path.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    char old[4096];
+    ASSERT_TRUE(getcwd(old, sizeof old));
+    ASSERT_EQ(chdir(path.substr(0, slash).c_str()), 0);
+    std::string error;
+    // dlopen itself would search the library path for a name without a slash.
+    auto module = host::Module::Load(path.substr(slash + 1), &error);
+    EXPECT_TRUE(module) << error;
+    ASSERT_EQ(chdir(old), 0);
 }
 
 TEST(HostModule, FailedPointerPatterns) {
