@@ -1,4 +1,5 @@
-// libpng writer for the test pictures.
+// libpng writer for the test pictures. libpng reports failure by longjmp,
+// so nothing with a destructor lives across the setjmp.
 #include "Png.h"
 
 #include <png.h>

@@ -1,4 +1,5 @@
 // Writes 8-bit RGBA pictures for people to look at; tests never read them back.
+// Plain files through libpng, no GL.
 #pragma once
 
 #include <cstdint>
