@@ -1,9 +1,10 @@
-// The instance class: parameter declarations and the value store. The GL
-// operations here are the shell's until the frame driver lands; they keep
-// the host's state as they found it.
+// The instance class: parameter declarations, the value store and the
+// credit words; its GL operations hand over to the engine, which owns every
+// GL object of the instance.
 #include "plugin/ZelSnowFree.h"
 
-#include <GL/glew.h>
+#include "engine/FrameDriver.h"
+#include "shaders/CreditGlyphs.h"
 
 #include <new>
 
@@ -39,22 +40,20 @@ ZelSnowFree::ZelSnowFree() : CFFGLPlugin(false) {
     for (const ParamInfo& p : GetParams())
         paramValues[p.index] = p.defaultValue;
 
-    // Credit words: packed here, from the credit glyph table, once it exists.
+    shaders::PackCreditWords(shaders::CreditText, CreditWords);
 }
 
 ZelSnowFree::~ZelSnowFree() = default;
 
-// Until the frame driver lands: record the viewport, nothing to build.
 FFResult ZelSnowFree::InitGL(const FFGLViewportStruct* vp) {
-    if (!vp)
+    if (!vp || engine::InitGL(gpu) != FF_SUCCESS)
         return FF_FAIL;
     currentViewport = *vp;
     return FF_SUCCESS;
 }
 
-// Until the frame driver lands: nothing to free.
 FFResult ZelSnowFree::DeInitGL() {
-    return FF_SUCCESS;
+    return engine::DeInitGL(gpu);
 }
 
 FFResult ZelSnowFree::SetFloatParameter(unsigned int index, float value) {
@@ -68,18 +67,12 @@ float ZelSnowFree::GetFloatParameter(unsigned int index) {
     return index < NumParams ? paramValues[index] : 0.0f;
 }
 
-// Until the frame driver lands: a transparent frame, with the clear colour
-// put back as the host had it.
 FFResult ZelSnowFree::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
     if (!pGL)
         return FF_FAIL;
-    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glBindFramebuffer(GL_FRAMEBUFFER, pGL->HostFBO);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    return FF_SUCCESS;
+    const engine::Viewport viewport{currentViewport.x, currentViewport.y, currentViewport.width,
+                                    currentViewport.height};
+    return engine::ProcessFrame(gpu, timing, {paramValues, CreditWords, viewport, pGL->HostFBO});
 }
 
 FFResult createInstance(CFFGLPlugin** instance) {

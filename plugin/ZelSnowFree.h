@@ -4,6 +4,8 @@
 // context current.
 #pragma once
 
+#include "engine/GpuResources.h"
+#include "engine/StepClock.h"
 #include "ffgl/FFGLPluginSDK.h"
 
 #include <cstdint>
@@ -22,10 +24,21 @@ class ZelSnowFree : public CFFGLPlugin {
     float GetFloatParameter(unsigned int index) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* pGL) override;
 
+    // What tests look at from inside; hosts see none of it.
+    const engine::GpuResources& Gpu() const { return gpu; }
+    const engine::FrameTiming& Timing() const { return timing; }
+    const FFGLViewportStruct& Viewport() const { return currentViewport; }
+    const std::int32_t* Credit() const { return CreditWords; }
+
     // Public, in this order, for the engine that reads them each frame.
     float paramValues[NumParams] = {};
     std::int32_t CreditWords[28] = {};
-    // The frame driver's members (GPU resources, then timing) follow here.
+
+private:
+    // GPU resources (simShader .. maxPointSize), then the frame driver's
+    // timing (clockStarted .. lastTickNs), each in its declared order.
+    engine::GpuResources gpu;
+    engine::FrameTiming timing;
 };
 
 // The factory of the registration record. Hands out a new instance and

@@ -1,0 +1,25 @@
+// One host frame of one instance: clock, accumulation target size, the step
+// (simulation, sprite and mip passes) when due, and the composite into the
+// host's framebuffer. Runs with the host's context current.
+#pragma once
+
+#include "engine/FrameSettings.h"
+#include "engine/GpuResources.h"
+#include "engine/StepClock.h"
+
+#include <cstdint>
+
+namespace engine {
+
+struct FrameInputs {
+    const float (&paramValues)[12];
+    const std::int32_t (&creditWords)[28];
+    Viewport viewport;
+    GLuint hostFBO;
+};
+
+// FF_FAIL only when the accumulation target cannot be created; the host
+// framebuffer is then untouched and the next frame tries again.
+FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& inputs);
+
+} // namespace engine

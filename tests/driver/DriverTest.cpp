@@ -1,0 +1,334 @@
+// The frame driver and GPU resources from inside: ZelSnowFree driven directly
+// from the static libraries with a test-driven clock, checking what the host
+// cannot see (GL names, the recorded viewport, the uniforms the passes sent).
+#include "driver/DrivenClock.h"
+#include "engine/GpuResources.h"
+#include "engine/PointSize.h"
+#include "host/Framebuffer.h"
+#include "host/GlDebug.h"
+#include "host/GlState.h"
+#include "plugin/ZelSnowFree.h"
+#include "shaders/Composite.h"
+#include "shaders/Prelude.h"
+#include "shaders/Simulation.h"
+#include "shaders/Sprite.h"
+#include "support/GlTest.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned Amount = 1;
+constexpr std::int64_t Ms = 1'000'000;
+
+class DriverTest : public testsupport::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        testsupport::SetClockNs(5'000'000'000);
+    }
+
+    // A plug-in as the framework makes it: defaults stored, then InitGL.
+    std::unique_ptr<ZelSnowFree> Make(FFGLViewportStruct vp) {
+        auto z = std::make_unique<ZelSnowFree>();
+        for (unsigned i = 0; i < 12; ++i)
+            z->SetFloatParameter(i, z->GetFloatParameter(i));
+        EXPECT_EQ(z->InitGL(&vp), FF_SUCCESS);
+        return z;
+    }
+    FFResult Frame(ZelSnowFree& z, const host::Framebuffer& fb) {
+        ProcessOpenGLStruct frame{0, nullptr, fb.Name()};
+        fb.Bind();
+        return z.ProcessOpenGL(&frame);
+    }
+    void Finish(std::unique_ptr<ZelSnowFree> z) {
+        EXPECT_EQ(z->DeInitGL(), FF_SUCCESS);
+    }
+    host::Framebuffer& Target(int w, int h) {
+        std::string error;
+        EXPECT_TRUE(fb.Create(w, h, host::PixelFormat::RGBA32F, &error)) << error;
+        return fb;
+    }
+    void TearDown() override {
+        fb.Release();
+        GlTest::TearDown();
+    }
+    host::Framebuffer fb;
+};
+
+// The value a pass last sent, read back from its program.
+float Uniform(const ffglex::FFGLShader& shader, const char* name) {
+    float v = NAN;
+    glGetUniformfv(shader.GetGLID(), glGetUniformLocation(shader.GetGLID(), name), &v);
+    return v;
+}
+unsigned UniformU(const ffglex::FFGLShader& shader, const char* name) {
+    unsigned v = 0;
+    glGetUniformuiv(shader.GetGLID(), glGetUniformLocation(shader.GetGLID(), name), &v);
+    return v;
+}
+
+std::vector<float> ReadTexture(GLuint texture) {
+    std::vector<float> texels(512 * 512 * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+bool AllNamesZero(const engine::GpuResources& g) {
+    return g.simShader.GetGLID() == 0 && g.spriteShader.GetGLID() == 0 && g.compositeShader.GetGLID() == 0 &&
+           g.accTarget.GetGLID() == 0 && g.pointVAO == 0 && g.stateFBOs[0] == 0 && g.stateFBOs[1] == 0 &&
+           g.stateTextures[0] == 0 && g.stateTextures[1] == 0 && g.stateTextures[2] == 0 &&
+           g.stateTextures[3] == 0;
+}
+
+TEST_F(DriverTest, InitGLBuildsZeroedStateAndRecordsTheViewport) {
+    auto z = Make({0, 0, 1920, 1080});
+    const engine::GpuResources& g = z->Gpu();
+    const FFGLViewportStruct& vp = z->Viewport();
+    EXPECT_EQ(vp.x, 0u);
+    EXPECT_EQ(vp.y, 0u);
+    EXPECT_EQ(vp.width, 1920u);
+    EXPECT_EQ(vp.height, 1080u);
+    EXPECT_NE(g.simShader.GetGLID(), 0u);
+    EXPECT_NE(g.spriteShader.GetGLID(), 0u);
+    EXPECT_NE(g.compositeShader.GetGLID(), 0u);
+    EXPECT_NE(g.pointVAO, 0u);
+    EXPECT_EQ(g.accTarget.GetWidth(), 0);
+    for (GLuint t : g.stateTextures) {
+        const std::vector<float> texels = ReadTexture(t);
+        EXPECT_TRUE(std::all_of(texels.begin(), texels.end(), [](float v) { return v == 0.0f; }));
+    }
+    GLfloat range[2] = {1, 64};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    EXPECT_EQ(g.maxPointSize, engine::LimitPointSize(range[1]));
+
+    Target(1920, 1080);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(g.accTarget.GetWidth(), 1920);
+    EXPECT_EQ(g.accTarget.GetHeight(), 1080);
+    Finish(std::move(z));
+}
+
+TEST_F(DriverTest, FreshInstancesStartAlike) {
+    ZelSnowFree a, b;
+    for (const ZelSnowFree* z : {&a, &b}) {
+        EXPECT_TRUE(z->Timing().forceStep);
+        EXPECT_FALSE(z->Timing().clockStarted);
+        EXPECT_EQ(z->Timing().stepCount, 0u);
+        EXPECT_EQ(z->Gpu().maxPointSize, 64.0f);
+        EXPECT_EQ(z->Gpu().stateIndex, 0);
+        EXPECT_TRUE(AllNamesZero(z->Gpu()));
+    }
+    EXPECT_EQ(std::memcmp(a.Credit(), b.Credit(), 28 * sizeof(std::int32_t)), 0);
+}
+
+TEST_F(DriverTest, FailingSimulationProgramStopsInitGL) {
+    const char* broken = "#version 410 core\nthis is not glsl\n";
+    engine::ProgramSources sources = engine::ShippedSources();
+    sources.simulationFragment = broken;
+    // Were the later programs attempted, their own errors would show too.
+    sources.spriteVertex = "#version 410 core\nsprite vertex broken\n";
+    sources.compositeFragment = "#version 410 core\ncomposite broken\n";
+    engine::GpuResources gpu;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(engine::InitGL(gpu, sources), FF_FAIL);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Fragment Shader error: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("Fragment Shader error: "), out.rfind("Fragment Shader error: ")) << out;
+    EXPECT_EQ(out.find("Vertex Shader error: "), std::string::npos) << out;
+    EXPECT_TRUE(AllNamesZero(gpu));
+    EXPECT_EQ(engine::DeInitGL(gpu), FF_SUCCESS);
+    // The driver reports the compile failure through KHR_debug too; that is
+    // the one error this test expects.
+    for (const std::string& e : host::TakeGlErrors())
+        EXPECT_NE(e.find("error"), std::string::npos) << e;
+}
+
+TEST_F(DriverTest, DeInitGLTwiceDeletesNothingTheSecondTime) {
+    auto z = Make({0, 0, 64, 36});
+    Target(64, 36);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->DeInitGL(), FF_SUCCESS);
+    EXPECT_TRUE(AllNamesZero(z->Gpu()));
+    // Names freed by the first call come back from the driver; a second call
+    // that deleted anything would take them from their new owner.
+    GLuint textures[6], framebuffers[3], arrays[2];
+    glGenTextures(6, textures);
+    glGenFramebuffers(3, framebuffers);
+    glGenVertexArrays(2, arrays);
+    for (GLuint t : textures) {
+        glBindTexture(GL_TEXTURE_2D, t);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(z->DeInitGL(), FF_SUCCESS);
+    for (GLuint t : textures)
+        EXPECT_TRUE(glIsTexture(t));
+    glDeleteTextures(6, textures);
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteVertexArrays(2, arrays);
+}
+
+TEST_F(DriverTest, OversizeTargetFailsCleanlyAndRetries) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const unsigned tooWide = static_cast<unsigned>(maxSize) + 1;
+    auto z = Make({0, 0, tooWide, 4});
+    Target(32, 18);
+    fb.Clear(0.5f, 0.25f, 0.125f, 1.0f);
+    EXPECT_EQ(Frame(*z, fb), FF_FAIL);
+    EXPECT_EQ(z->Gpu().accTarget.GetWidth(), 0);
+    const std::vector<float> px = fb.ReadFloat();
+    EXPECT_TRUE(px[0] == 0.5f && px[1] == 0.25f && px[2] == 0.125f && px[3] == 1.0f);
+    EXPECT_EQ(Frame(*z, fb), FF_FAIL);
+
+    const FFGLViewportStruct good{0, 0, 32, 18};
+    EXPECT_EQ(z->Resize(&good), FF_SUCCESS);
+    EXPECT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Gpu().accTarget.GetWidth(), 32);
+    Finish(std::move(z));
+}
+
+// Steps taken and Dt sent over a run of equal frame intervals.
+struct Cadence {
+    std::int64_t intervalNs;
+    int frames;
+    int expectedSteps; // after the first, forced frame
+    float expectedDt;
+};
+
+TEST_F(DriverTest, StepCadenceFollowsTheClock) {
+    const Cadence table[] = {
+        {6'944'444, 9, 3, 0.0208333f},    // 144 Hz: every third frame
+        {8'333'333, 8, 4, 1.0f / 60},     // 120 Hz: every second frame
+        {16'566'667, 6, 6, 0.016566667f}, // 60 Hz, 0.1 ms short
+        {33'333'333, 5, 5, 0.0333333f},   // 30 Hz
+        {100'000'000, 4, 4, 0.05f},       // 10 Hz: capped
+    };
+    Target(32, 18);
+    for (const Cadence& c : table) {
+        SCOPED_TRACE(c.intervalNs);
+        auto z = Make({0, 0, 32, 18});
+        ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+        EXPECT_EQ(z->Timing().stepCount, 1u);
+        EXPECT_EQ(Uniform(z->Gpu().simShader, "Dt"), 1.0f / 240);
+        EXPECT_EQ(UniformU(z->Gpu().simShader, "Frame"), 1u);
+        for (int i = 0; i < c.frames; ++i) {
+            testsupport::AdvanceClockNs(c.intervalNs);
+            ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+        }
+        EXPECT_EQ(z->Timing().stepCount, 1u + c.expectedSteps);
+        EXPECT_EQ(UniformU(z->Gpu().simShader, "Frame"), 1u + c.expectedSteps);
+        EXPECT_NEAR(Uniform(z->Gpu().simShader, "Dt"), c.expectedDt, 2e-6f);
+        // The sprite pass's Time is the frame clock, one capped delta per frame.
+        const float frameDelta = std::min(c.intervalNs / 1e9f, 0.05f);
+        EXPECT_NEAR(Uniform(z->Gpu().spriteShader, "Time"), frameDelta * c.frames, 1e-5f);
+        Finish(std::move(z));
+    }
+}
+
+TEST_F(DriverTest, StallGivesOneOrdinaryStep) {
+    Target(32, 18);
+    auto z = Make({0, 0, 32, 18});
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    testsupport::AdvanceClockNs(2000 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Timing().stepCount, 2u);
+    EXPECT_EQ(Uniform(z->Gpu().simShader, "Dt"), 0.05f);
+    Finish(std::move(z));
+}
+
+TEST_F(DriverTest, ResizeRecreatesTheTargetAndStepsInTheSameFrame) {
+    Target(64, 36);
+    auto z = Make({0, 0, 64, 36});
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    testsupport::AdvanceClockNs(3 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Timing().stepCount, 1u);
+    const FFGLViewportStruct smaller{0, 0, 48, 27};
+    ASSERT_EQ(z->Resize(&smaller), FF_SUCCESS);
+    testsupport::AdvanceClockNs(3 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Timing().stepCount, 2u);
+    EXPECT_EQ(z->Gpu().accTarget.GetWidth(), 48);
+    EXPECT_EQ(z->Gpu().accTarget.GetHeight(), 27);
+    // 6 ms had gathered: more than the 1/240 s floor, so all of it is the step.
+    EXPECT_NEAR(Uniform(z->Gpu().simShader, "Dt"), 0.006f, 1e-6f);
+    // An origin change alone recreates nothing and forces no step.
+    const FFGLViewportStruct moved{3, 2, 48, 27};
+    ASSERT_EQ(z->Resize(&moved), FF_SUCCESS);
+    const GLuint texture = z->Gpu().accTarget.GetTextureInfo().Handle;
+    testsupport::AdvanceClockNs(2 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Timing().stepCount, 2u);
+    EXPECT_EQ(z->Gpu().accTarget.GetTextureInfo().Handle, texture);
+    Finish(std::move(z));
+}
+
+TEST_F(DriverTest, AmountZeroStepsWithoutPassesAndKeepsTheFlakes) {
+    Target(64, 36);
+    auto z = Make({0, 0, 64, 36});
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    const int current = z->Gpu().stateIndex;
+    const std::vector<float> stored = ReadTexture(z->Gpu().stateTextures[2 * current]);
+
+    ASSERT_EQ(z->SetFloatParameter(Amount, 0.0f), FF_SUCCESS);
+    for (int i = 0; i < 3; ++i) {
+        testsupport::AdvanceClockNs(17 * Ms);
+        ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    }
+    EXPECT_EQ(z->Timing().stepCount, 4u);
+    EXPECT_EQ(z->Gpu().stateIndex, current);
+    EXPECT_EQ(ReadTexture(z->Gpu().stateTextures[2 * current]), stored);
+    // The target was cleared at each step: nothing left to show.
+    const std::vector<float> px = fb.ReadFloat();
+    EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](float v) { return v == 0.0f; }));
+
+    // Raised again, the stored flakes carry on: an update keeps each life.
+    ASSERT_EQ(z->SetFloatParameter(Amount, 0.5f), FF_SUCCESS);
+    testsupport::AdvanceClockNs(17 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    const std::vector<float> next = ReadTexture(z->Gpu().stateTextures[2 * z->Gpu().stateIndex]);
+    int keptLife = 0, live = 0;
+    for (size_t i = 0; i < stored.size(); i += 4)
+        if (stored[i + 3] > 0) {
+            ++live;
+            keptLife += next[i + 3] == stored[i + 3];
+        }
+    EXPECT_GT(live, 0);
+    EXPECT_GT(keptLife, live * 9 / 10);
+    Finish(std::move(z));
+}
+
+TEST_F(DriverTest, LeavesTheStateItPromises) {
+    Target(40, 24);
+    auto z = Make({0, 0, 40, 24});
+    glClearColor(0.3f, 0.2f, 0.1f, 0.9f);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS); // a step
+    for (const std::string& p : host::CheckDefaultGlState(fb.Name()))
+        ADD_FAILURE() << p;
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_TRUE(clear[0] == 0 && clear[1] == 0 && clear[2] == 0 && clear[3] == 0);
+    EXPECT_FALSE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_TRUE(viewport[0] == 0 && viewport[1] == 0 && viewport[2] == 40 && viewport[3] == 24);
+
+    glClearColor(0.3f, 0.2f, 0.1f, 0.9f);
+    testsupport::AdvanceClockNs(1 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS); // no step: the clear colour stays the host's
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 0.3f);
+    EXPECT_EQ(z->Timing().stepCount, 1u);
+    for (const std::string& p : host::CheckDefaultGlState(fb.Name()))
+        ADD_FAILURE() << p;
+    glClearColor(0, 0, 0, 0);
+    Finish(std::move(z));
+}
+
+} // namespace
