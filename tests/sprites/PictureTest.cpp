@@ -3,8 +3,8 @@
 // look to the build tree's pictures folder for a person to judge. Each picture
 // is a 640x360 window onto a 1920x1080 frame: the looks' 1080p uniforms at
 // full pixel size, at a fraction of the rendering cost.
-#include "Png.h"
 #include "engine/FrameSettings.h"
+#include "host/Png.h"
 #include "reference/Sprite.h"
 #include "shaders/CreditGlyphs.h"
 #include "support/CompositeRig.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,12 @@ TEST_F(PictureTest, EachLookRendersToAPicture) {
         EXPECT_GT(lightSum, 1.0f);
         EXPECT_EQ(alphaSum, 0.0f);
 
-        std::vector<std::uint8_t> rgba(static_cast<size_t>(Width) * Height * 4);
+        host::Image picture;
+        picture.width = Width;
+        picture.height = Height;
+        picture.channels = 4;
+        std::vector<std::uint8_t>& rgba = picture.pixels;
+        rgba.resize(static_cast<size_t>(Width) * Height * 4);
         for (int y = 0; y < Height; ++y) {
             for (int x = 0; x < Width; ++x) {
                 const float* p = &image[(static_cast<size_t>(Height - 1 - y) * Width + x) * 4];
@@ -156,8 +162,11 @@ TEST_F(PictureTest, EachLookRendersToAPicture) {
                     q[ch] = static_cast<std::uint8_t>(std::lround(std::clamp(p[ch], 0.0f, 1.0f) * 255.0f));
             }
         }
+        std::error_code ignored;
+        std::filesystem::create_directories(ZEL_PICTURE_DIR, ignored);
         const std::string path = std::string(ZEL_PICTURE_DIR) + "/sprites-" + look.file + ".png";
-        EXPECT_TRUE(pictures::WritePng(path, Width, Height, rgba)) << path;
+        std::string error;
+        EXPECT_TRUE(host::WritePng(path, picture, &error)) << path << ": " << error;
     }
 }
 
