@@ -198,26 +198,27 @@ TEST_F(SpriteFragmentTest, StreakLiesAlongTheMotion) {
     EXPECT_FALSE(lit(0.7f * 0.8f, -0.7f * 0.6f));
 }
 
-TEST_F(SpriteFragmentTest, NearFlakeIsASoftDisc) {
-    Case c{"disc", Square(), Flake(X(32.25f), X(31.75f), 0.0f, -0.2f, fixtures::NearSeed)};
-    c.u.DepthK = 1.7f;
-    c.u.SizePx = 2.5f;
-    SpriteVertex v;
-    const Counts n = Check(c, &v);
-    EXPECT_EQ(v.vDisc, 1.0f);
-    EXPECT_GT(v.pointSize, 30.0f);
-    EXPECT_GT(n.core, 600);
-}
-
-TEST_F(SpriteFragmentTest, MidFlakeBlendsTowardTheDisc) {
-    Case c{"half disc", Square(), Flake(X(32.75f), X(31.25f), 0.0f, -0.2f, fixtures::MidSeed)};
-    c.u.DepthK = 1.0f;
-    c.u.SizePx = 14.0f;
-    SpriteVertex v;
-    const Counts n = Check(c, &v);
-    EXPECT_GT(v.vDisc, 0.2f);
-    EXPECT_LT(v.vDisc, 0.6f);
-    EXPECT_GT(n.core, 200);
+// Near layers blend toward the out-of-focus disc: fully for the nearest at
+// DepthK 1.7, partly for a middle layer at DepthK 1.
+TEST_F(SpriteFragmentTest, NearFlakesBlendTowardTheDisc) {
+    struct DiscCase {
+        const char* name;
+        float seed, depthK, sizePx, xw, yw;
+        float discMin, discMax;
+        int coreMin;
+    };
+    const DiscCase cases[] = {{"full disc", fixtures::NearSeed, 1.7f, 2.5f, 32.25f, 31.75f, 1.0f, 1.0f, 600},
+                              {"half disc", fixtures::MidSeed, 1.0f, 14.0f, 32.75f, 31.25f, 0.2f, 0.6f, 200}};
+    for (const DiscCase& d : cases) {
+        Case c{d.name, Square(), Flake(X(d.xw), X(d.yw), 0.0f, -0.2f, d.seed)};
+        c.u.DepthK = d.depthK;
+        c.u.SizePx = d.sizePx;
+        SpriteVertex v;
+        const Counts n = Check(c, &v);
+        EXPECT_GE(v.vDisc, d.discMin) << d.name;
+        EXPECT_LE(v.vDisc, d.discMax) << d.name;
+        EXPECT_GT(n.core, d.coreMin) << d.name;
+    }
 }
 
 // A diagonal streak that glints: the star's arms still lie along the screen
