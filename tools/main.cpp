@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     std::vector<tools::Command> commands = {
         tools::AddInfo(app),
         tools::AddView(app),
+        tools::AddRender(app),
+        tools::AddBench(app),
+        tools::AddGallery(app),
     };
 
     // CLI11 would only say that a subcommand is required.

@@ -1,0 +1,22 @@
+// Small command-line values shared by `render` and `gallery`. Pure.
+#pragma once
+
+#include "tools/RenderPixels.h"
+
+#include <optional>
+#include <string>
+
+namespace tools {
+
+struct Size2 {
+    int width = 0;
+    int height = 0;
+};
+
+// "1920x1080": both sides 1 to 16384.
+std::optional<Size2> ParseFrameSize(const std::string& text);
+
+// "transparent", "black" or "checker".
+std::optional<Backdrop> ParseBackdrop(const std::string& text);
+
+} // namespace tools
