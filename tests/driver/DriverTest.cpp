@@ -231,6 +231,29 @@ TEST_F(DriverTest, StepCadenceFollowsTheClock) {
     }
 }
 
+// The clocks sum in double; each value a step sends is its clock rounded to a
+// float, step after step, whatever the intervals.
+TEST_F(DriverTest, SendsEachClockRoundedToAFloat) {
+    Target(32, 18);
+    auto z = Make({0, 0, 32, 18});
+    ASSERT_EQ(z->SetFloatParameter(2, 0.8f), FF_SUCCESS); // Speed: the step clocks scale
+    const std::int64_t intervals[] = {3 * Ms, 17 * Ms, 1, 9 * Ms, 400 * Ms, 16'566'667, 5 * Ms, 70 * Ms, 12 * Ms};
+    for (int round = 0; round < 4; ++round)
+        for (std::int64_t interval : intervals) {
+            testsupport::AdvanceClockNs(interval);
+            const std::uint32_t before = z->Timing().stepCount;
+            ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+            const engine::FrameTiming& t = z->Timing();
+            // Frames between steps send nothing to these two passes.
+            if (t.stepCount == before)
+                continue;
+            EXPECT_EQ(Uniform(z->Gpu().spriteShader, "Time"), static_cast<float>(t.frameClock));
+            EXPECT_EQ(Uniform(z->Gpu().simShader, "Time"), static_cast<float>(t.simClock));
+            EXPECT_EQ(Uniform(z->Gpu().simShader, "FlowT"), static_cast<float>(t.flowClock));
+        }
+    Finish(std::move(z));
+}
+
 TEST_F(DriverTest, StallGivesOneOrdinaryStep) {
     Target(32, 18);
     auto z = Make({0, 0, 32, 18});
