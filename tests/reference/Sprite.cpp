@@ -3,14 +3,12 @@
 // last bits, which the tests' tolerances account for.
 #include "reference/Sprite.h"
 
+#include "reference/Prelude.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace reference {
-
-float Fract(float x) {
-    return x - std::floor(x);
-}
 
 float Smoothstep(float e0, float e1, float x) {
     float t = Clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -27,11 +25,6 @@ float Clamp(float x, float lo, float hi) {
 
 float Step(float e, float x) {
     return x < e ? 0.0f : 1.0f;
-}
-
-float DepthOf(float seed) {
-    float u = Fract(seed * 4.37f);
-    return u * u;
 }
 
 SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake, SpriteTerms* terms) {
@@ -57,7 +50,7 @@ SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake
     const float spd = std::sqrt(vx * vx + vy * vy);
     t.fade = Smoothstep(0.0f, 0.08f, a) * (1.0f - Smoothstep(0.6f, 1.0f, a));
 
-    t.z = DepthOf(seed);
+    t.z = depthOf(seed);
     const float z = t.z;
     const float dk = std::min(u.DepthK, 1.0f);
     const float z2 = z * z;
@@ -65,9 +58,9 @@ SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake
     t.rel = Mix(0.8f, 0.45f + 1.4f * z2, dk) + 10.0f * z7 * u.DepthK;
     t.sz = u.SizePx * t.rel;
 
-    t.tw = 0.65f + 0.35f * std::sin(u.Time * (1.5f + 4.0f * Fract(seed * 11.1f)) + seed * 40.0f);
-    t.gp = std::sin(u.Time * (0.5f + 1.0f * Fract(seed * 5.13f)) + seed * 91.0f);
-    t.gl = u.Sparkle * Step(0.55f, Fract(seed * 7.77f)) * std::pow(std::max(t.gp, 0.0f), 60.0f);
+    t.tw = 0.65f + 0.35f * std::sin(u.Time * (1.5f + 4.0f * fract(seed * 11.1f)) + seed * 40.0f);
+    t.gp = std::sin(u.Time * (0.5f + 1.0f * fract(seed * 5.13f)) + seed * 91.0f);
+    t.gl = u.Sparkle * Step(0.55f, fract(seed * 7.77f)) * std::pow(std::max(t.gp, 0.0f), 60.0f);
     const float gl = t.gl;
 
     const float trav = spd * u.HalfH * 0.05f * u.SizeSpd;

@@ -66,12 +66,10 @@ SpriteVertex SpriteVertexStage(const SpriteUniforms& u, const FlakeTexels& flake
 // the r2 = 1 rim where GPU and CPU may round to different sides.
 float SpriteProfile(float qx, float qy, const SpriteVertex& v, float* r2 = nullptr);
 
-// GLSL built-ins as the shaders use them, in float.
-float Fract(float x);
+// GLSL built-ins the sprite stage uses beyond the prelude's fract, in float.
 float Smoothstep(float e0, float e1, float x);
 float Mix(float a, float b, float t);
 float Clamp(float x, float lo, float hi);
 float Step(float e, float x);
-float DepthOf(float seed);
 
 } // namespace reference
