@@ -73,7 +73,12 @@ Command AddView(CLI::App& parent) {
     app->footer("Keys: P or Space pause, N single step, T twin, R re-instantiate, S screenshot,\n"
                 "B next background, H hide the panel, Esc quit.");
     app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
-    app->add_option("--set", o.sets, "Set a parameter before the first frame: Name=value (repeatable)");
+    // One value per --set, so a path after it is not taken for a second value.
+    app->add_option("--set", o.sets, "Parameter value before the first frame, Name=Value (repeatable)")
+        ->type_size(1)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in");
     app->add_option("--background", args->background, "What the plug-in is shown over (default: the picture if given)")
         ->check(CLI::IsMember({"checkerboard", "black", "picture"}));

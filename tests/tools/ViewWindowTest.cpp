@@ -169,9 +169,10 @@ TEST_F(ViewWindow, ReportsAPluginThatLeavesStateBehind) {
     EXPECT_TRUE(Has(r.err, "after ProcessOpenGL: GL_BLEND is enabled")) << r.err;
 }
 
-// The fake reports Mess as invisible: a host shows no control for it.
+// The fake reports Mess as invisible: a host shows no control for it. A --set
+// before the path takes one value only, so the path is still the path.
 TEST_F(ViewWindow, ListsTheFakesVisibleControls) {
-    const Outcome r = View({FAKE_PLUGIN, "--frames", "1", "--size", "160x120"});
+    const Outcome r = View({"--set", "Level=0.5", FAKE_PLUGIN, "--frames", "1", "--size", "160x120"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"3 controls", "control slider: Level", "control options: Mode", "control text: Caption"})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
