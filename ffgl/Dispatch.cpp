@@ -80,8 +80,10 @@ const CFFGLPlugin* Declarations(FFInstanceID instance) {
     return instance ? Find(instance) : Prototype();
 }
 
-const CFFGLPlugin::ParamInfo* Param(FFInstanceID instance, FFUInt32 index) {
-    const CFFGLPlugin* plugin = Declarations(instance);
+// Null both when no prototype can be made and when the index is undeclared:
+// the callers answer FF_FAIL for either.
+const CFFGLPlugin::ParamInfo* PrototypeParam(FFUInt32 index) {
+    const CFFGLPlugin* plugin = Prototype();
     return plugin ? plugin->FindParam(index) : nullptr;
 }
 
@@ -154,12 +156,15 @@ FFMixed GetNumParameters() {
 }
 
 FFMixed GetParameterName(FFUInt32 index) {
-    const CFFGLPlugin::ParamInfo* p = Param(nullptr, index);
+    const CFFGLPlugin* plugin = Prototype();
+    if (!plugin)
+        return Fail();
+    const CFFGLPlugin::ParamInfo* p = plugin->FindParam(index);
     return Pointer(p ? p->name.c_str() : nullptr);
 }
 
 FFMixed GetParameterDefault(FFUInt32 index) {
-    const CFFGLPlugin::ParamInfo* p = Param(nullptr, index);
+    const CFFGLPlugin::ParamInfo* p = PrototypeParam(index);
     if (!p)
         return Fail();
     // Text parameters carry no declared default: they start empty.
@@ -167,18 +172,19 @@ FFMixed GetParameterDefault(FFUInt32 index) {
 }
 
 FFMixed GetParameterType(FFUInt32 index) {
-    const CFFGLPlugin::ParamInfo* p = Param(nullptr, index);
+    const CFFGLPlugin::ParamInfo* p = PrototypeParam(index);
     return p ? Value(p->type) : Fail();
 }
 
 FFMixed GetParameterUsage(FFUInt32 index) {
-    return Param(nullptr, index) ? Value(FF_USAGE_STANDARD) : Fail();
+    return PrototypeParam(index) ? Value(FF_USAGE_STANDARD) : Fail();
 }
 
 FFMixed GetRange(GetRangeStruct* range) {
-    if (!range || !Prototype())
+    const CFFGLPlugin* plugin = Prototype();
+    if (!range || !plugin)
         return Fail();
-    const CFFGLPlugin::ParamInfo* p = Param(nullptr, range->parameterNumber);
+    const CFFGLPlugin::ParamInfo* p = plugin->FindParam(range->parameterNumber);
     range->range = p ? p->range : RangeStruct{0.0f, 1.0f};
     return Value(FF_SUCCESS);
 }
@@ -188,7 +194,7 @@ FFMixed GetThumbnail(GetThumbnailStruct*) {
 }
 
 FFMixed GetNumFileParameterExtensions(FFUInt32 index) {
-    return Param(nullptr, index) ? Value(0) : Fail();
+    return PrototypeParam(index) ? Value(0) : Fail();
 }
 
 FFMixed GetFileParameterExtension(const GetFileParameterExtensionStruct* query) {
@@ -205,36 +211,40 @@ FFMixed GetSeparatorElementIndex(const GetSeparatorElementIndexStruct*) {
 }
 
 FFMixed GetParamGroup(GetStringStruct* query) {
-    if (!query || !Param(nullptr, query->parameterNumber))
+    if (!query || !PrototypeParam(query->parameterNumber))
         return Fail();
     return WriteText("", query);
 }
 
 FFMixed GetNumParameterElements(FFInstanceID instance, FFUInt32 index) {
-    const CFFGLPlugin::ParamInfo* p = Param(instance, index);
+    const CFFGLPlugin* plugin = Declarations(instance);
+    const CFFGLPlugin::ParamInfo* p = plugin ? plugin->FindParam(index) : nullptr;
     return p ? Value(static_cast<FFUInt32>(p->elements.size())) : Fail();
 }
 
 FFMixed GetParameterElementName(FFInstanceID instance, const GetParameterElementNameStruct* query) {
-    if (!query)
+    const CFFGLPlugin* plugin = Declarations(instance);
+    if (!query || !plugin)
         return Fail();
-    const CFFGLPlugin::ParamInfo* p = Param(instance, query->ParameterNumber);
+    const CFFGLPlugin::ParamInfo* p = plugin->FindParam(query->ParameterNumber);
     if (!p || query->ElementNumber >= p->elements.size())
         return Pointer(nullptr);
     return Pointer(p->elements[query->ElementNumber].name.c_str());
 }
 
 FFMixed GetParameterElementValue(FFInstanceID instance, const GetParameterElementValueStruct* query) {
-    if (!query)
+    const CFFGLPlugin* plugin = Declarations(instance);
+    if (!query || !plugin)
         return Fail();
-    const CFFGLPlugin::ParamInfo* p = Param(instance, query->ParameterNumber);
+    const CFFGLPlugin::ParamInfo* p = plugin->FindParam(query->ParameterNumber);
     if (!p || query->ElementNumber >= p->elements.size())
         return Fail();
     return Float(p->elements[query->ElementNumber].value);
 }
 
 FFMixed GetParameterVisibility(FFInstanceID instance, FFUInt32 index) {
-    return Param(instance, index) ? Value(FF_TRUE) : Fail();
+    const CFFGLPlugin* plugin = Declarations(instance);
+    return plugin && plugin->FindParam(index) ? Value(FF_TRUE) : Fail();
 }
 
 FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {

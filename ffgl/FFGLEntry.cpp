@@ -1,5 +1,7 @@
 // The module's two exports. plugMain only decodes: each code goes to its
 // function in Dispatch.h, and nothing thrown below gets past it.
+#include "ffgl/FFGLEntry.h"
+
 #include "ffgl/Dispatch.h"
 
 FFGL_EXPORT FFMixed FFGL_CALL plugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
