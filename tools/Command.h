@@ -27,6 +27,7 @@ struct Command {
 Command AddInfo(CLI::App& parent);
 Command AddView(CLI::App& parent);
 Command AddRender(CLI::App& parent);
+Command AddBench(CLI::App& parent);
 Command AddGallery(CLI::App& parent);
 
 } // namespace tools

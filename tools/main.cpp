@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         tools::AddInfo(app),
         tools::AddView(app),
         tools::AddRender(app),
+        tools::AddBench(app),
         tools::AddGallery(app),
     };
 

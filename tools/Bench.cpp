@@ -1,0 +1,611 @@
+// ffgl-host bench PATH: what one frame of a plug-in costs on this context,
+// composite-only and with a step, per look and size, against reference passes
+// drawn on the same context, with the GL calls of each frame and growth with
+// work. Drives the plug-in only through plugMain; the offline clock decides
+// which frames step. Makes its own headless context and frees all it made.
+#include "host/CheckedInstance.h"
+#include "host/Description.h"
+#include "host/Framebuffer.h"
+#include "host/GlCallCounter.h"
+#include "host/GlDebug.h"
+#include "host/HeadlessContext.h"
+#include "tools/BenchReference.h"
+#include "tools/BenchReport.h"
+#include "tools/BenchTimer.h"
+#include "tools/Command.h"
+#include "tools/Load.h"
+#include "tools/OfflineClock.h"
+#include "tools/ParamArgs.h"
+
+#include <GL/glew.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace tools {
+
+namespace {
+
+// One virtual frame interval of a 60 Hz host: every such frame steps.
+constexpr std::int64_t StepIntervalNs = 16666667;
+
+struct BenchOptions {
+    std::string path;
+    std::string json;
+    std::string passes;
+    std::string only;
+    bool quick = false;
+    bool full = false;
+    bool noGrowth = false;
+    int runs = 0;
+    int frames = 0;
+    int warmup = 0;
+};
+
+struct Config {
+    std::string label;
+    std::string group;
+    std::string look; // element name of the Look parameter; empty: the default
+    int width = 0;
+    int height = 0;
+    std::optional<float> amount;
+};
+
+struct Session {
+    const host::Plugin* plugin = nullptr;
+    const host::PluginDescription* description = nullptr;
+    BenchOptions options;
+    FrameTimer timer;
+    unsigned int samplesQuery = 0;
+    std::int64_t virtualNs = 0;
+    BenchResult result;
+};
+
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+const host::ParameterDescription* FindParameter(const host::PluginDescription& d, const std::string& name) {
+    for (const host::ParameterDescription& p : d.parameters)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+bool HasLook(const host::PluginDescription& d, const std::string& look) {
+    const host::ParameterDescription* p = FindParameter(d, "Look");
+    if (!p)
+        return false;
+    for (const host::Element& e : p->elements)
+        if (e.name == look)
+            return true;
+    return false;
+}
+
+// Looks are the Look parameter's elements, whatever the plug-in names them;
+// a plug-in without one is measured at its defaults.
+std::vector<std::string> Looks(const host::PluginDescription& d) {
+    std::vector<std::string> looks;
+    if (const host::ParameterDescription* p = FindParameter(d, "Look"))
+        for (const host::Element& e : p->elements)
+            looks.push_back(e.name);
+    if (looks.empty())
+        looks.push_back("");
+    return looks;
+}
+
+std::string Label(const std::string& look, int w, int h, std::optional<float> amount) {
+    std::string label = (look.empty() ? std::string("defaults") : look) + " " + SizeText(w, h);
+    if (amount) {
+        char text[32];
+        std::snprintf(text, sizeof text, " A%g", static_cast<double>(*amount));
+        label += text;
+    }
+    return label;
+}
+
+std::vector<Config> MakeConfigs(const host::PluginDescription& d, const BenchOptions& o) {
+    using Size = std::pair<int, int>;
+    std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    if (o.full)
+        sizes.push_back({7680, 4320});
+    std::vector<std::string> looks = Looks(d);
+    // The densest look reaches the state's capacity on a very wide viewport.
+    Size wide = {8400, 1000};
+    Size growthSize = {1920, 1080};
+    std::vector<float> amounts = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    std::vector<Size> pixelSweep = {{640, 360}, {2560, 1440}};
+    if (o.quick) {
+        sizes = {{160, 90}, {320, 180}};
+        looks.resize(1);
+        wide = {840, 100};
+        growthSize = {160, 90};
+        amounts = {0.0f, 0.5f, 1.0f};
+        pixelSweep = {{96, 54}};
+    }
+    const bool amount = FindParameter(d, "Amount") != nullptr;
+    const std::string dense = HasLook(d, "Blizzard") ? "Blizzard" : looks.front();
+
+    std::vector<Config> configs;
+    auto add = [&](const std::string& group, const std::string& look, Size s, std::optional<float> a) {
+        configs.push_back({Label(look, s.first, s.second, a), group, look, s.first, s.second, a});
+    };
+    for (const std::string& look : looks)
+        for (Size s : sizes)
+            add("looks", look, s, std::nullopt);
+    if (amount)
+        add("max", dense, wide, 1.0f);
+    if (!o.noGrowth) {
+        for (Size s : pixelSweep)
+            add("growth", looks.front(), s, std::nullopt);
+        if (amount)
+            for (float a : amounts)
+                add("growth", dense, growthSize, a);
+    }
+    return configs;
+}
+
+CostSpread Summarise(const std::vector<FrameCost>& costs) {
+    std::vector<double> frame, call, gpu, cpu;
+    for (const FrameCost& c : costs) {
+        frame.push_back(c.frameMs);
+        call.push_back(c.callMs);
+        gpu.push_back(c.gpuMs);
+        cpu.push_back(c.cpuMs);
+    }
+    return {tools::Summarise(frame), tools::Summarise(call), tools::Summarise(gpu), tools::Summarise(cpu)};
+}
+
+void MeasureReference(Session& s, int w, int h) {
+    if (FindReference(s.result, w, h))
+        return;
+    host::Framebuffer target;
+    ReferencePasses passes;
+    std::string error;
+    if (!target.Create(w, h, host::PixelFormat::RGBA8, &error) || !passes.Create(w, h, &error)) {
+        s.result.warnings.push_back("reference passes at " + SizeText(w, h) + ": " + error);
+        passes.Release();
+        target.Release();
+        return;
+    }
+    std::vector<FrameCost> empty, copy, thirteen;
+    const int count = s.options.runs * s.options.frames;
+    for (int i = -s.options.warmup; i < count; ++i) {
+        // Interleaved, so that drift of the machine touches all three alike.
+        const FrameCost e = s.timer.Measure([&] { passes.Empty(target); });
+        const FrameCost c = s.timer.Measure([&] { passes.Copy(target); });
+        const FrameCost t = s.timer.Measure([&] { passes.Thirteen(target); });
+        if (i < 0)
+            continue;
+        empty.push_back(e);
+        copy.push_back(c);
+        thirteen.push_back(t);
+    }
+    passes.Release();
+    target.Release();
+    ReferenceResult ref;
+    ref.width = w;
+    ref.height = h;
+    ref.empty = Summarise(empty);
+    ref.copy = Summarise(copy);
+    ref.thirteen = Summarise(thirteen);
+    s.result.references.push_back(ref);
+}
+
+struct FrameRecord {
+    FrameCost cost;
+    host::GlCalls calls;
+    bool ok = false;
+};
+
+FrameRecord TimedFrame(Session& s, FFInstanceID id, const host::Framebuffer& target, bool step) {
+    if (step) {
+        s.virtualNs += StepIntervalNs;
+        SetOfflineTime(s.virtualNs);
+    }
+    target.Bind();
+    FrameRecord r;
+    host::TakeGlCalls();
+    r.cost = s.timer.Measure([&] {
+        host::SetGlCounting(true);
+        r.ok = s.plugin->ProcessOpenGL(id, target.Name());
+        host::SetGlCounting(false);
+    });
+    r.calls = host::TakeGlCalls();
+    return r;
+}
+
+// Fragments that passed in one frame; composite-only frames pass one per
+// pixel, so what a step frame passes beyond that is its off-screen work.
+std::uint64_t SamplesOfFrame(Session& s, FFInstanceID id, const host::Framebuffer& target, bool step) {
+    if (step) {
+        s.virtualNs += StepIntervalNs;
+        SetOfflineTime(s.virtualNs);
+    }
+    target.Bind();
+    glBeginQuery(GL_SAMPLES_PASSED, s.samplesQuery);
+    s.plugin->ProcessOpenGL(id, target.Name());
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(s.samplesQuery, GL_QUERY_RESULT, &samples);
+    return samples;
+}
+
+KindResult Kind(const std::vector<FrameRecord>& frames) {
+    KindResult k;
+    std::vector<FrameCost> costs;
+    for (const FrameRecord& f : frames) {
+        costs.push_back(f.cost);
+        k.callsMin = costs.size() == 1 ? f.calls.total : std::min(k.callsMin, f.calls.total);
+        k.callsMax = std::max(k.callsMax, f.calls.total);
+        k.points = std::max(k.points, f.calls.points);
+    }
+    if (!frames.empty())
+        k.callsByName = frames.back().calls.byName;
+    k.cost = Summarise(costs);
+    return k;
+}
+
+bool SetParameter(Session& s, FFInstanceID id, const std::string& assignment, ConfigResult& out) {
+    std::string error;
+    const std::optional<ParamValue> v = ResolveParam(*s.description, assignment, &error);
+    if (!v || v->isText || !s.plugin->SetParameter(id, v->index, v->value)) {
+        out.warnings.push_back("cannot set " + assignment + (error.empty() ? "" : ": " + error));
+        return false;
+    }
+    return true;
+}
+
+ConfigResult RunConfig(Session& s, const Config& c) {
+    ConfigResult out;
+    out.label = c.label;
+    out.group = c.group;
+    out.look = c.look;
+    out.width = c.width;
+    out.height = c.height;
+    out.amount = c.amount;
+    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
+
+    MeasureReference(s, c.width, c.height);
+    host::Framebuffer target;
+    std::string error;
+    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error)) {
+        out.warnings.push_back(error);
+        return out;
+    }
+    host::CheckedInstance instance(*s.plugin);
+    const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height)};
+    if (!instance.InstantiateGL(viewport)) {
+        out.warnings.push_back("the plug-in refused InstantiateGL");
+        target.Release();
+        return out;
+    }
+    const FFInstanceID id = instance.Id();
+    if (!c.look.empty())
+        SetParameter(s, id, "Look=" + c.look, out);
+    if (c.amount) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Amount=%g", static_cast<double>(*c.amount));
+        SetParameter(s, id, text, out);
+    }
+    // The module's glewInit during InstantiateGL put GLEW's own pointers back.
+    host::InstallGlCallCounter();
+
+    // The first frame, checked: it builds per-size objects and steps.
+    host::TakeGlCalls();
+    const long long t0 = HostClockNs();
+    host::SetGlCounting(true);
+    instance.ProcessOpenGL(target);
+    host::SetGlCounting(false);
+    glFinish();
+    out.firstFrameMs = static_cast<double>(HostClockNs() - t0) / 1.0e6;
+    // The check's own calls are not the plug-in's; they ran with counting off.
+    out.firstFrameCalls = host::TakeGlCalls().total;
+
+    std::vector<FrameRecord> composite, step;
+    bool failed = false;
+    auto run = [&](bool isStep, int n, bool keep) {
+        for (int i = 0; i < n && !failed; ++i) {
+            FrameRecord r = TimedFrame(s, id, target, isStep);
+            out.lookupsAfterFirst += r.calls.Of("glGetUniformLocation");
+            if (!r.ok) {
+                out.warnings.push_back("ProcessOpenGL failed");
+                failed = true;
+            }
+            if (keep)
+                (isStep ? step : composite).push_back(std::move(r));
+        }
+    };
+    run(true, s.options.warmup, false);
+    run(false, s.options.warmup, false);
+    for (int r = 0; r < s.options.runs && !failed; ++r) {
+        run(false, s.options.frames, true);
+        run(true, s.options.frames, true);
+    }
+    out.composite = Kind(composite);
+    out.step = Kind(step);
+    if (!failed) {
+        out.composite.samples = SamplesOfFrame(s, id, target, false);
+        out.step.samples = SamplesOfFrame(s, id, target, true);
+        // One more checked frame of each kind: the default state on return.
+        instance.ProcessOpenGL(target);
+        s.virtualNs += StepIntervalNs;
+        SetOfflineTime(s.virtualNs);
+        instance.ProcessOpenGL(target);
+    }
+    instance.DeinstantiateGL();
+    for (const std::string& p : instance.TakeProblems())
+        out.warnings.push_back(p);
+    target.Release();
+
+    if (!composite.empty() && !step.empty() && out.composite.callsMax >= out.step.callsMin)
+        out.warnings.push_back(
+            "composite-only frames made as many GL calls as step frames: the clock did not "
+            "hold still, or the plug-in steps on every frame");
+    if (out.composite.points > 0)
+        out.warnings.push_back("composite-only frames drew points: they stepped");
+
+    // Sprite fragments: what a step frame passes beyond the composite's pixels
+    // and the simulation's rows.
+    std::optional<std::uint64_t> fragments;
+    const std::uint64_t flakes = out.step.points;
+    if (out.composite.samples && out.step.samples) {
+        const std::uint64_t simTexels = (flakes + 511) / 512 * 512;
+        const std::uint64_t known = *out.composite.samples + (flakes ? simTexels : 0);
+        if (*out.step.samples >= known)
+            fragments = *out.step.samples - known;
+    }
+    out.bytes = EstimateBytes(c.width, c.height, flakes, fragments, 4);
+    return out;
+}
+
+void FitGrowth(BenchResult& r) {
+    // The step frame against the flake count, at the one growth viewport.
+    GrowthFit flakes{"step frame vs flakes", "flakes", {}, {}, {}};
+    GrowthFit stepOnly{"step frame - composite-only frame vs flakes", "flakes", {}, {}, {}};
+    std::string at;
+    for (const ConfigResult& c : r.configs) {
+        if (c.group != "growth" || !c.amount || c.step.cost.frame.n == 0)
+            continue;
+        at = c.look + " " + SizeText(c.width, c.height);
+        flakes.xs.push_back(static_cast<double>(c.step.points));
+        flakes.ms.push_back(c.step.cost.frame.median);
+        stepOnly.xs.push_back(static_cast<double>(c.step.points));
+        stepOnly.ms.push_back(c.step.cost.frame.median - c.composite.cost.frame.median);
+    }
+    if (!flakes.xs.empty()) {
+        flakes.name += " (" + at + ")";
+        stepOnly.name += " (" + at + ")";
+        flakes.line = FitLine(flakes.xs, flakes.ms);
+        stepOnly.line = FitLine(stepOnly.xs, stepOnly.ms);
+        r.growth.push_back(flakes);
+        r.growth.push_back(stepOnly);
+    }
+
+    // The composite against the pixel count: the first look at every size.
+    const std::string first = r.configs.empty() ? std::string() : r.configs.front().look;
+    GrowthFit pixels{"composite-only frame vs pixels (" + (first.empty() ? "defaults" : first) + ")",
+                     "pixels",
+                     {},
+                     {},
+                     {}};
+    for (const ConfigResult& c : r.configs) {
+        if (c.look != first || c.amount || c.composite.cost.frame.n == 0)
+            continue;
+        pixels.xs.push_back(static_cast<double>(c.width) * c.height);
+        pixels.ms.push_back(c.composite.cost.frame.median);
+    }
+    pixels.line = FitLine(pixels.xs, pixels.ms);
+    r.growth.push_back(pixels);
+
+    GrowthFit copy{"reference copy vs pixels", "pixels", {}, {}, {}};
+    GrowthFit thirteen{"reference 13 reads vs pixels", "pixels", {}, {}, {}};
+    for (const ReferenceResult& ref : r.references) {
+        const double px = static_cast<double>(ref.width) * ref.height;
+        copy.xs.push_back(px);
+        copy.ms.push_back(ref.copy.frame.median);
+        thirteen.xs.push_back(px);
+        thirteen.ms.push_back(ref.thirteen.frame.median);
+    }
+    copy.line = FitLine(copy.xs, copy.ms);
+    thirteen.line = FitLine(thirteen.xs, thirteen.ms);
+    r.growth.push_back(copy);
+    r.growth.push_back(thirteen);
+}
+
+int CoresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&set);
+}
+
+std::string ModeName(const BenchOptions& o) {
+    return o.quick ? "quick" : o.full ? "full" : "default";
+}
+
+// The pass bench links the engine itself; its JSON carries the "passes".
+bool RunPassBench(Session& s) {
+    char name[] = "/tmp/ffgl-bench-passes-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        s.result.warnings.push_back("pass bench: no temporary file");
+        return false;
+    }
+    close(fd);
+    std::vector<std::string> args = {s.options.passes, "--json", name};
+    if (s.options.quick)
+        args.push_back("--quick");
+    if (s.options.full)
+        args.push_back("--full");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fprintf(stderr, "bench: pass bench %s\n", s.options.passes.c_str());
+    std::fflush(stdout);
+    pid_t pid = 0;
+    // Its table goes to our stderr: ours is the one on stdout.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        s.result.warnings.push_back("pass bench " + s.options.passes + " did not finish");
+        std::remove(name);
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        std::ifstream in(name);
+        in >> j;
+    } catch (const std::exception& e) {
+        s.result.warnings.push_back(std::string("pass bench: unreadable JSON: ") + e.what());
+        std::remove(name);
+        return false;
+    }
+    std::remove(name);
+    auto spread = [](const nlohmann::json& js) {
+        Spread sp;
+        sp.n = js.value("n", std::size_t{0});
+        sp.median = js.value("median", 0.0);
+        sp.q1 = js.value("q1", 0.0);
+        sp.q3 = js.value("q3", 0.0);
+        sp.min = js.value("min", 0.0);
+        sp.max = js.value("max", 0.0);
+        return sp;
+    };
+    for (const nlohmann::json& p : j.value("passes", nlohmann::json::array())) {
+        PassResult pr;
+        pr.config = p.value("config", "");
+        pr.pass = p.value("pass", "");
+        pr.cost.frame = spread(p.value("frame_ms", nlohmann::json::object()));
+        pr.cost.call = spread(p.value("call_ms", nlohmann::json::object()));
+        pr.cost.gpu = spread(p.value("gpu_ms", nlohmann::json::object()));
+        pr.cost.cpu = spread(p.value("cpu_ms", nlohmann::json::object()));
+        pr.bytesRead = p.value("bytes_read", 0.0);
+        pr.bytesWritten = p.value("bytes_written", 0.0);
+        s.result.passes.push_back(pr);
+    }
+    return true;
+}
+
+int Run(BenchOptions o) {
+    if (o.runs <= 0)
+        o.runs = o.quick ? 1 : 3;
+    if (o.frames <= 0)
+        o.frames = o.quick ? 2 : 5;
+    if (o.warmup <= 0)
+        o.warmup = o.quick ? 1 : 2;
+
+    int exitCode = ExitOk;
+    Loaded loaded = LoadPlugin(o.path, &exitCode);
+    if (!loaded.plugin)
+        return exitCode;
+    std::string error;
+    std::optional<host::PluginDescription> description = host::Describe(*loaded.plugin, &error);
+    if (!description) {
+        Complain(error);
+        return ExitPluginFailed;
+    }
+    std::unique_ptr<host::HeadlessContext> context = host::HeadlessContext::Create(&error);
+    if (!context) {
+        Complain(error);
+        loaded.plugin->Deinitialise();
+        return ExitFailure;
+    }
+    host::EnableGlDebug();
+
+    Session s;
+    s.plugin = loaded.plugin.get();
+    s.description = &*description;
+    s.options = o;
+    s.result.plugin = o.path;
+    s.result.mode = ModeName(o);
+    s.result.cores = CoresAvailable();
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    s.result.lpThreads = lp ? lp : "default";
+    s.result.runs = o.runs;
+    s.result.frames = o.frames;
+    s.result.warmup = o.warmup;
+    if (const GLubyte* renderer = glGetString(GL_RENDERER))
+        s.result.renderer = reinterpret_cast<const char*>(renderer);
+    const std::vector<std::string> uncounted = host::CoreCallsNotInterposed();
+    s.result.coreCallsCounted = uncounted.empty();
+    for (const std::string& name : uncounted)
+        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
+
+    s.result.offlineClock = StartOfflineClock(o.path, s.virtualNs, &error);
+    if (!s.result.offlineClock)
+        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
+    if (!s.timer.Create()) {
+        Complain("bench: no GL query object");
+        loaded.plugin->Deinitialise();
+        return ExitFailure;
+    }
+    glGenQueries(1, &s.samplesQuery);
+
+    for (const Config& c : MakeConfigs(*description, o))
+        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
+            s.result.configs.push_back(RunConfig(s, c));
+    FitGrowth(s.result);
+
+    glDeleteQueries(1, &s.samplesQuery);
+    s.timer.Release();
+    StopOfflineClock();
+    for (const std::string& e : host::TakeGlErrors())
+        s.result.warnings.push_back("GL error: " + e);
+    loaded.plugin->Deinitialise();
+    context.reset();
+
+    if (!o.passes.empty())
+        RunPassBench(s);
+
+    PrintTable(s.result);
+    if (!o.json.empty()) {
+        std::ofstream out(o.json);
+        out << ToJson(s.result).dump(2) << "\n";
+        if (!out) {
+            Complain("bench: cannot write " + o.json);
+            return ExitFailure;
+        }
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+Command AddBench(CLI::App& parent) {
+    auto options = std::make_shared<BenchOptions>();
+    CLI::App* app = parent.add_subcommand(
+        "bench", "Measure a plug-in's frames (composite-only and with a step) against reference passes");
+    app->add_option("path", options->path, "The plug-in library (.so)")->required();
+    app->add_option("--json", options->json, "Also write every figure as JSON to FILE");
+    app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
+    app->add_flag("--full", options->full, "Add 7680x4320 for every look");
+    app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
+    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)");
+    app->add_option("--frames", options->frames, "Frames of each kind per run (default 5, quick 2)");
+    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)");
+    app->add_option("--only", options->only, "Only the configurations whose label contains TEXT");
+    app->add_option(
+        "--passes", options->passes,
+        "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report");
+    app->get_option("--quick")->excludes(app->get_option("--full"));
+    return {app, [options] { return Run(*options); }};
+}
+
+} // namespace tools

@@ -1,0 +1,120 @@
+// What a bench run measured, and its two forms: a readable table and JSON.
+// Plain records filled by the bench subcommand (and by the pass bench); the
+// printing is pure: no GL, no plug-in calls.
+#pragma once
+
+#include "tools/BenchStats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// One measured quantity over the frames of one kind, in milliseconds.
+struct CostSpread {
+    Spread frame; // call and glFinish: the figure ratios and fits use
+    Spread call;
+    Spread gpu;
+    Spread cpu;
+};
+
+// The frames of one kind (composite only, or with a step) of one configuration.
+struct KindResult {
+    CostSpread cost;
+    // GL calls per frame; min and max agree when every frame made the same calls.
+    std::uint64_t callsMin = 0;
+    std::uint64_t callsMax = 0;
+    std::map<std::string, std::uint64_t> callsByName; // of one frame
+    // Vertices drawn as GL_POINTS per frame (a particle plug-in's flake count).
+    std::uint64_t points = 0;
+    // Fragments that passed in one frame (occlusion query), if counted.
+    std::optional<std::uint64_t> samples;
+};
+
+// The floor at one size: the same timing around the reference passes.
+struct ReferenceResult {
+    int width = 0;
+    int height = 0;
+    CostSpread empty;
+    CostSpread copy;
+    CostSpread thirteen;
+};
+
+// Estimated traffic of one pass: bytes it must read and write at least.
+struct PassBytes {
+    std::string pass;
+    double read = 0;
+    double written = 0;
+};
+
+struct ConfigResult {
+    std::string label;
+    std::string group; // "looks", "max", "growth"
+    std::string look;
+    int width = 0;
+    int height = 0;
+    std::optional<float> amount;
+    KindResult composite;
+    KindResult step;
+    // The first frame: creation of per-size objects and shader compilation.
+    double firstFrameMs = 0;
+    std::uint64_t firstFrameCalls = 0;
+    // glGetUniformLocation calls in every frame after the first.
+    std::uint64_t lookupsAfterFirst = 0;
+    std::vector<PassBytes> bytes;
+    std::vector<std::string> warnings;
+};
+
+// A straight line through (x, frame ms) points, with what x counts.
+struct GrowthFit {
+    std::string name;
+    std::string x; // "flakes" or "pixels"
+    std::vector<double> xs;
+    std::vector<double> ms;
+    Line line;
+};
+
+// Cost of one pass isolated through the engine's own passes.
+struct PassResult {
+    std::string config;
+    std::string pass;
+    CostSpread cost;
+    double bytesRead = 0;
+    double bytesWritten = 0;
+};
+
+struct BenchResult {
+    std::string plugin;
+    std::string renderer;
+    std::string mode;
+    int cores = 0;
+    std::string lpThreads;
+    int runs = 0;
+    int frames = 0;
+    int warmup = 0;
+    bool coreCallsCounted = false;
+    bool offlineClock = false;
+    std::vector<ReferenceResult> references;
+    std::vector<ConfigResult> configs;
+    std::vector<GrowthFit> growth;
+    std::vector<PassResult> passes;
+    std::vector<std::string> warnings;
+};
+
+const ReferenceResult* FindReference(const BenchResult& result, int width, int height);
+
+// Estimated bytes for a frame of the given size and flake count, pass by pass:
+// simulation, sprites (when the blended fragments are known), mip rebuild and
+// composite. hostBytesPerPixel is the host framebuffer's pixel size.
+std::vector<PassBytes> EstimateBytes(int width, int height, std::uint64_t flakes,
+                                     std::optional<std::uint64_t> spriteFragments, int hostBytesPerPixel);
+
+void PrintTable(const BenchResult& result);
+nlohmann::json ToJson(const BenchResult& result);
+
+} // namespace tools
