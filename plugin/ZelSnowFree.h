@@ -34,7 +34,7 @@ class ZelSnowFree : public CFFGLPlugin {
     float paramValues[NumParams] = {};
     std::int32_t CreditWords[28] = {};
 
-private:
+  private:
     // GPU resources (simShader .. maxPointSize), then the frame driver's
     // timing (clockStarted .. lastTickNs), each in its declared order.
     engine::GpuResources gpu;

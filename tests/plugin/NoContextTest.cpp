@@ -81,7 +81,8 @@ GLenum GLAPIENTRY glGetError() {
 }
 }
 
-void* operator new(std::size_t size) {
+// Out of line, so the compiler cannot see free() meet a pointer from new.
+__attribute__((noinline)) void* operator new(std::size_t size) {
     if (allocationsBeforeFailure == 0)
         throw std::bad_alloc();
     if (allocationsBeforeFailure > 0)
@@ -90,10 +91,10 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+__attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
