@@ -79,21 +79,6 @@ TEST_F(HostZelSnow, LifeCycleLeavesTheDefaultStateAndPremultipliedOutput) {
     EXPECT_EQ(Joined(instance.TakeProblems()), "");
 }
 
-// Disabled while the module's frame only clears: enable with the composite.
-TEST_F(HostZelSnow, DISABLED_BlackBackgroundIsOpaque) {
-    Make(first, 16, 16);
-    host::CheckedInstance instance(*plugin);
-    ASSERT_TRUE(instance.InstantiateGL({0, 0, 16, 16}));
-    ASSERT_TRUE(plugin->SetParameter(instance.Id(), 10, 1.0f));
-    ASSERT_TRUE(instance.ProcessOpenGL(first));
-    const std::vector<std::uint8_t> pixels = first.ReadBytes();
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        ASSERT_EQ(pixels[i], 255) << "pixel " << i / 4;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ASSERT_TRUE(instance.DeinstantiateGL());
-    EXPECT_EQ(Joined(instance.TakeProblems()), "");
-}
-
 TEST_F(HostZelSnow, ResizeByCallAndByReinstantiation) {
     Make(first, 24, 12);
     Make(second, 12, 24);
