@@ -27,7 +27,9 @@ float rnd(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return static_cast<float>(pcg(x, y, z) & 0xFFFFFFu) / 16777216.0f;
 }
 
-float fract(float x) { return x - std::floor(x); }
+float fract(float x) {
+    return x - std::floor(x);
+}
 
 float depthOf(float seed) {
     const float u = fract(seed * 4.37f);

@@ -27,9 +27,17 @@ float fallK(float z, float DepthK);
 // GLSL fract: x - floor(x).
 float fract(float x);
 
-inline float YP(const PreludeUniforms& u, float x) { return x + u.YD; }
-inline float YN(const PreludeUniforms& u, float x) { return x - u.YD; }
-inline float YM(const PreludeUniforms& u, float x) { return x * u.YS; }
-inline float YDIV(const PreludeUniforms& u, float x) { return x / u.YS; }
+inline float YP(const PreludeUniforms& u, float x) {
+    return x + u.YD;
+}
+inline float YN(const PreludeUniforms& u, float x) {
+    return x - u.YD;
+}
+inline float YM(const PreludeUniforms& u, float x) {
+    return x * u.YS;
+}
+inline float YDIV(const PreludeUniforms& u, float x) {
+    return x / u.YS;
+}
 
 } // namespace reference
