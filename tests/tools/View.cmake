@@ -9,15 +9,21 @@ if(TARGET Zel_Snow_FREE)
 endif()
 
 find_program(XVFB_RUN xvfb-run REQUIRED)
-# Every case, and the listing of cases, runs under its own Xvfb; Mesa renders
-# in software and is held to OpenGL 4.1 there as in every other GL test.
+# Every case, and the listing of cases, runs under its own Xvfb, with Mesa in
+# software and held to OpenGL 4.1. The variables go through env in the command
+# because a test's ENVIRONMENT keeps only the first entry of a list passed
+# through gtest_discover_tests.
+set(view_env LIBGL_ALWAYS_SOFTWARE=1 MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410)
+if(ZEL_SANITIZE)
+    # glfwTerminate unloads Mesa's driver, after which LeakSanitizer reports
+    # the driver's own blocks from an "unknown module". The viewer's code has
+    # no leak with the driver kept loaded; view_tests still check for leaks.
+    list(APPEND view_env ASAN_OPTIONS=detect_leaks=0)
+endif()
 set(saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
-set(saved_env "${ZEL_TEST_ENV}")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24")
-list(APPEND ZEL_TEST_ENV "LIBGL_ALWAYS_SOFTWARE=1")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env ${view_env})
 zel_test(view_window_tests ViewWindowTest.cpp LIBS view_pure test_support GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
-set(ZEL_TEST_ENV "${saved_env}")
 add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
 target_compile_definitions(view_window_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"

@@ -28,8 +28,9 @@ TEST(ViewLayout, ParseSize) {
     for (const Case& c : cases) {
         const auto got = tools::ParseSize(c.text);
         ASSERT_EQ(got.has_value(), c.size.has_value()) << c.text;
-        if (got)
+        if (got) {
             EXPECT_TRUE(*got == *c.size) << c.text;
+        }
     }
 }
 
