@@ -92,13 +92,6 @@ TEST(InjectPrelude, AddsSixHundredNinetyCharacters) {
     EXPECT_EQ(shaders::InjectPrelude(source).size(), source.size() + 690);
 }
 
-TEST(InjectPrelude, LeavesItsArgumentAlone) {
-    const std::string source = "x\n//COMMON\n";
-    const std::string copy = source;
-    (void)shaders::InjectPrelude(source);
-    EXPECT_EQ(source, copy);
-}
-
 TEST(PreludeReference, KnownValues) {
     EXPECT_EQ(reference::pcg(0, 0, 0), 206706049u);
     EXPECT_EQ(reference::rnd(0, 0, 0), 5379457.0f / 16777216.0f);

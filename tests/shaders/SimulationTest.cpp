@@ -34,9 +34,9 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 // Positions and velocities may differ from the reference by a few ulps per
 // operation: Mesa may fuse a multiply and an add, and its exp, sin and sqrt
 // are not the C library's. An update runs about thirty dependent operations on
-// values of order one, so 2e-6 relative plus 1e-6 absolute (for values near 0)
-// leaves a wide margin over the few 1e-7 observed, yet catches any wrong term,
-// since every constant of the step moves the result by 1e-4 or more.
+// values of order one; the differences seen stay below 2e-7, so 1e-6 absolute
+// plus 2e-6 relative (for the few values above 1) leaves a margin of five,
+// while a wrong constant anywhere in the step moves a result by 1e-5 or more.
 constexpr float RelTol = 2e-6f;
 constexpr float AbsTol = 1e-6f;
 
@@ -613,7 +613,7 @@ TEST_F(SimulationGpu, FallFactorFollowsDepthStrength) {
             const float z = reference::depthOf(seeds[i]);
             const float expected = depthK == 0.0f ? 0.8f : 0.35f + 0.9f * z;
             const float fall = -gpu[static_cast<size_t>(i)].s1[1] / (u.Grav * u.Dt);
-            EXPECT_NEAR(fall, expected, 2e-4f) << "DepthK " << depthK << " seed " << seeds[i];
+            EXPECT_NEAR(fall, expected, 1e-5f) << "DepthK " << depthK << " seed " << seeds[i];
         }
     }
 }
