@@ -212,6 +212,36 @@ TEST_F(PreludeGpu, HashMatchesReferenceOnGridsNearWrap) {
     }
 }
 
+// The sprite stage includes the prelude in a vertex shader: the hash must
+// agree there too.
+const char* const HashInVertexStage = R"(#version 410 core
+uniform uint Step;
+flat out uvec4 result;
+//COMMON
+void main() {
+    uint id = uint(gl_VertexID);
+    uvec3 v = uvec3(id, Step, 9u);
+    result = uvec4(pcg(v), floatBitsToUint(rnd(v)), floatBitsToUint(depthOf(rnd(v))), 0u);
+}
+)";
+
+TEST_F(PreludeGpu, VertexStageMatchesReference) {
+    const int count = 4096;
+    for (std::uint32_t step : {1u, 0xFFFFFFFFu}) {
+        testsupport::GpuUniforms u;
+        u.uints = {{"Step", step}};
+        const auto out = testsupport::RunVertexUint(HashInVertexStage, count, {}, u);
+        ASSERT_EQ(out.size(), static_cast<size_t>(count) * 4);
+        int mismatches = 0;
+        for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(count); ++id) {
+            const float r = reference::rnd(id, step, 9);
+            mismatches += out[4 * id] != reference::pcg(id, step, 9) || out[4 * id + 1] != Bits(r) ||
+                          Ulps(testsupport::FromBits(out[4 * id + 2]), reference::depthOf(r)) > 2;
+        }
+        EXPECT_EQ(mismatches, 0) << "step " << step;
+    }
+}
+
 const char* const DepthAndFall = R"(#version 410 core
 uniform sampler2D In;
 layout(location = 0) out vec4 result;

@@ -100,6 +100,19 @@ std::vector<std::uint32_t> RunVertex(const std::string& vertex, int count,
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &buffer);
     InputTextures textures(inputs);
+    // Draws need a complete framebuffer even with the rasteriser off, and a
+    // headless context has none of its own.
+    GLuint colour = 0;
+    GLuint fbo = 0;
+    glGenTextures(1, &colour);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(inputs.size()));
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
 
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
     glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(words.size() * 4), nullptr,
@@ -121,6 +134,9 @@ std::vector<std::uint32_t> RunVertex(const std::string& vertex, int count,
     glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
     glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &colour);
     textures.Release();
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vao);
