@@ -9,6 +9,7 @@ add_library(view_pure STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Widgets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewPicture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewState.cpp
 )
 target_include_directories(view_pure PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(view_pure PUBLIC host PkgConfig::STB)

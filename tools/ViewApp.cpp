@@ -50,41 +50,15 @@ void OnKey(GLFWwindow* window, int key, int, int action, int) {
     auto* state = static_cast<ViewState*>(glfwGetWindowUserPointer(window));
     if (!state)
         return;
-    switch (key) {
-    case GLFW_KEY_ESCAPE:
-        glfwSetWindowShouldClose(window, GLFW_TRUE);
-        break;
-    case GLFW_KEY_P:
-    case GLFW_KEY_SPACE:
-        state->paused = !state->paused;
-        break;
-    case GLFW_KEY_N:
-        state->stepRequested = true;
-        break;
-    case GLFW_KEY_T:
-        state->twin = !state->twin;
-        break;
-    case GLFW_KEY_R:
-        state->reinstantiateRequested = true;
-        break;
-    case GLFW_KEY_S:
-        state->screenshotRequested = true;
-        break;
-    case GLFW_KEY_H:
-        state->showPanel = !state->showPanel;
-        break;
-    case GLFW_KEY_B: {
-        const int count = state->havePicture ? 3 : 2;
-        state->background = static_cast<Background>((static_cast<int>(state->background) + 1) % count);
-        break;
-    }
-    default:
-        break;
-    }
+    // GLFW's letter and space codes are their ASCII characters.
+    if (key == GLFW_KEY_ESCAPE)
+        PressKey(*state, 'Q');
+    else if (key == GLFW_KEY_SPACE || (key >= GLFW_KEY_A && key <= GLFW_KEY_Z))
+        PressKey(*state, static_cast<char>(key));
 }
 
 class Viewer {
-public:
+  public:
     Viewer(const ViewOptions& o, const host::Plugin& p, const host::PluginDescription& d,
            std::vector<ParamValue> values)
         : options(o), plugin(p), description(d), initialValues(std::move(values)),
@@ -92,7 +66,7 @@ public:
 
     int Run(const Picture* picture);
 
-private:
+  private:
     bool Open(const Picture* picture);
     void Close();
     bool AddInstance(Size size, const std::vector<ParamValue>& values);
@@ -151,7 +125,8 @@ bool Viewer::Open(const Picture* picture) {
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     const std::string title = "ffgl-host view: " + description.info.name;
-    window = glfwCreateWindow(options.windowSize.width, options.windowSize.height, title.c_str(), nullptr, nullptr);
+    window = glfwCreateWindow(options.windowSize.width, options.windowSize.height, title.c_str(), nullptr,
+                              nullptr);
     if (!window) {
         Complain("view: cannot make a window with an OpenGL 4.1 core context");
         return false;
@@ -225,7 +200,8 @@ void Viewer::SyncInstances(const std::vector<Rect>& rects) {
     const size_t wanted = rects.size();
     while (instances.size() < wanted) {
         // A twin starts where the first instance is now.
-        const auto values = instances.empty() ? initialValues : instances.front()->Capture(description.parameters);
+        const auto values =
+            instances.empty() ? initialValues : instances.front()->Capture(description.parameters);
         const Rect& r = rects[instances.size()];
         if (!AddInstance(Size{r.width, r.height}, values)) {
             state.twin = false;
@@ -271,6 +247,8 @@ void Viewer::Reinstantiate(const std::vector<Rect>& rects) {
         }
         plugin.SetHostInfo(instances[i]->Id(), "ffgl-host view", "1.0");
         instances[i]->Apply(values);
+        if (Scripted())
+            std::printf("re-instantiated instance %zu: %d x %d\n", i + 1, rects[i].width, rects[i].height);
     }
     state.status = "re-instantiated";
 }
@@ -351,8 +329,8 @@ int Viewer::Run(const Picture* picture) {
         return ExitFailure;
     }
     if (Scripted()) {
-        std::printf("plug-in %s [%s]: %zu controls\n", description.info.name.c_str(), description.info.id.c_str(),
-                    panel.Widgets().size());
+        std::printf("plug-in %s [%s]: %zu controls\n", description.info.name.c_str(),
+                    description.info.id.c_str(), panel.Widgets().size());
         for (const Widget& w : panel.Widgets())
             std::printf("control %s: %s\n", WidgetKindName(w.kind), w.label.c_str());
     }
@@ -368,7 +346,7 @@ int Viewer::Run(const Picture* picture) {
     int exitCode = ExitOk;
     double lastFrame = glfwGetTime();
     lastClock = lastFrame;
-    while (!glfwWindowShouldClose(window)) {
+    while (!glfwWindowShouldClose(window) && !state.quitRequested) {
         glfwPollEvents();
         Size size;
         glfwGetFramebufferSize(window, &size.width, &size.height);
@@ -442,6 +420,9 @@ int Viewer::Run(const Picture* picture) {
             break;
         if (options.resizeAtFrame && static_cast<int>(state.frame) == *options.resizeAtFrame)
             WaitForSize(options.resizeTo);
+        for (const ScriptedKey& k : options.keys)
+            if (static_cast<unsigned long>(k.frame) == state.frame)
+                PressKey(state, k.key);
     }
     Close();
     if (problems > 0 && exitCode == ExitOk && Scripted())

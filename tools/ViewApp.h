@@ -6,12 +6,18 @@
 #include "host/Framebuffer.h"
 #include "tools/ViewCompositor.h"
 #include "tools/ViewLayout.h"
+#include "tools/ViewState.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tools {
+
+struct ScriptedKey {
+    int frame = 0;
+    char key = 0;
+};
 
 struct ViewOptions {
     std::string path;
@@ -30,6 +36,8 @@ struct ViewOptions {
     // After this many frames, resize the window to resizeTo.
     std::optional<int> resizeAtFrame;
     Size resizeTo;
+    // Shortcut keys pressed after the given frames, as PressKey takes them.
+    std::vector<ScriptedKey> keys;
 };
 
 // Runs until the window closes (or the scripted frames are done); returns one

@@ -68,18 +68,6 @@ GLuint Compile(GLenum stage, const char* source, std::string* error) {
 
 } // namespace
 
-const char* BackgroundName(Background background) {
-    switch (background) {
-    case Background::Checkerboard:
-        return "checkerboard";
-    case Background::Black:
-        return "black";
-    case Background::Picture:
-        return "picture";
-    }
-    return "unknown";
-}
-
 bool ViewCompositor::Create(const Picture* picture, std::string* error) {
     Release();
     const GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource, error);
@@ -123,8 +111,8 @@ bool ViewCompositor::Create(const Picture* picture, std::string* error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         // Rows of any width: RGBA8 rows are 4-byte aligned already.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     picture->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, picture->pixels.data());
         // A large photo shrunk into a small window would shimmer without mips.
         glGenerateMipmap(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);

@@ -6,17 +6,14 @@
 
 #include "tools/ViewLayout.h"
 #include "tools/ViewPicture.h"
+#include "tools/ViewState.h"
 
 #include <string>
 
 namespace tools {
 
-enum class Background { Checkerboard, Black, Picture };
-
-const char* BackgroundName(Background background);
-
 class ViewCompositor {
-public:
+  public:
     ViewCompositor() = default;
     // Makes no GL call: Release must have run while the context was current.
     ~ViewCompositor() = default;
@@ -35,7 +32,7 @@ public:
     // picture draws black.
     void Draw(const Rect& rect, unsigned int sourceTexture, Background background) const;
 
-private:
+  private:
     unsigned int program = 0;
     unsigned int vertexArray = 0;
     unsigned int pictureTexture = 0;

@@ -54,7 +54,8 @@ void ViewInstance::Destroy() {
     target.Release();
 }
 
-std::vector<ParamValue> ViewInstance::Capture(const std::vector<host::ParameterDescription>& parameters) const {
+std::vector<ParamValue>
+ViewInstance::Capture(const std::vector<host::ParameterDescription>& parameters) const {
     std::vector<ParamValue> values;
     if (!Live())
         return values;

@@ -15,7 +15,7 @@
 namespace tools {
 
 class ViewInstance {
-public:
+  public:
     explicit ViewInstance(const host::Plugin& plugin) : instance(plugin) {}
     ViewInstance(const ViewInstance&) = delete;
     ViewInstance& operator=(const ViewInstance&) = delete;
@@ -41,7 +41,7 @@ public:
     // State deviations and GL errors seen around the plug-in's calls.
     std::vector<std::string> TakeProblems() { return instance.TakeProblems(); }
 
-private:
+  private:
     host::CheckedInstance instance;
     host::Framebuffer target;
     host::PixelFormat format = host::PixelFormat::RGBA8;

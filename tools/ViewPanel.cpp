@@ -67,7 +67,8 @@ void ViewPanel::DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID in
     case WidgetKind::Options: {
         const float v = plugin.GetParameter(instance, index);
         const int current = NearestElement(w.elements, v);
-        const std::string preview = current >= 0 ? Printable(w.elements[static_cast<size_t>(current)].name) : "";
+        const std::string preview =
+            current >= 0 ? Printable(w.elements[static_cast<size_t>(current)].name) : "";
         if (ImGui::BeginCombo("##v", preview.c_str())) {
             for (size_t k = 0; k < w.elements.size(); ++k) {
                 const bool selected = static_cast<int>(k) == current;
@@ -136,8 +137,9 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.88f);
     if (!ImGui::Begin("ffgl-host view", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        lastRect = Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
-                        static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+        lastRect =
+            Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+                 static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
         ImGui::End();
         return;
     }
@@ -201,7 +203,8 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
 
     ImGui::Text("%.1f fps  frame %.1f ms  plug-in %.1f ms", state.framesPerSecond, state.frameMilliseconds,
                 state.pluginMilliseconds);
-    ImGui::Text("instance %d x %d  frame %lu", state.instanceSize.width, state.instanceSize.height, state.frame);
+    ImGui::Text("instance %d x %d  frame %lu", state.instanceSize.width, state.instanceSize.height,
+                state.frame);
     if (!state.status.empty())
         ImGui::TextWrapped("%s", state.status.c_str());
     ImGui::TextDisabled("H hides this panel, Esc quits");

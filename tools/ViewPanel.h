@@ -7,6 +7,7 @@
 #include "host/Description.h"
 #include "tools/ViewCompositor.h"
 #include "tools/ViewLayout.h"
+#include "tools/ViewState.h"
 #include "tools/Widgets.h"
 
 #include <string>
@@ -14,31 +15,8 @@
 
 namespace tools {
 
-// What the panel shows of the viewer and what the person asked of it; the
-// panel sets the request flags, the viewer clears them once handled.
-struct ViewState {
-    Background background = Background::Checkerboard;
-    bool havePicture = false;
-    bool paused = false;
-    bool twin = false;
-    // Which instance the controls edit: 0 left, 1 right.
-    int editing = 0;
-    bool showPanel = true;
-
-    bool stepRequested = false;
-    bool reinstantiateRequested = false;
-    bool screenshotRequested = false;
-
-    double framesPerSecond = 0;
-    double frameMilliseconds = 0;
-    double pluginMilliseconds = 0;
-    Size instanceSize;
-    unsigned long frame = 0;
-    std::string status;
-};
-
 class ViewPanel {
-public:
+  public:
     ViewPanel(const host::PluginDescription& description, std::vector<Widget> widgets);
 
     // Reads current values and display texts from the instance and sends the
@@ -50,7 +28,7 @@ public:
     // ImGui has it; empty when hidden.
     Rect LastRect() const { return lastRect; }
 
-private:
+  private:
     void DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID instance);
 
     const host::PluginDescription* description;

@@ -20,8 +20,8 @@ bool StartsColour(const std::vector<host::ParameterDescription>& ps, size_t i) {
     const auto& r = ps[i];
     const auto& g = ps[i + 1];
     const auto& b = ps[i + 2];
-    return r.type == FF_TYPE_RED && g.type == FF_TYPE_GREEN && b.type == FF_TYPE_BLUE && Shown(r) && Shown(g) &&
-           Shown(b) && g.index == r.index + 1 && b.index == r.index + 2;
+    return r.type == FF_TYPE_RED && g.type == FF_TYPE_GREEN && b.type == FF_TYPE_BLUE && Shown(r) &&
+           Shown(g) && Shown(b) && g.index == r.index + 1 && b.index == r.index + 2;
 }
 
 Widget Single(const host::ParameterDescription& p) {

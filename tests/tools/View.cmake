@@ -1,7 +1,7 @@
 # Tests of ffgl-host view. Included from tests/tools/CMakeLists.txt.
 # view_tests: the pure parts, no window. view_window_tests: the viewer run as a
 # subprocess inside a virtual X server, as CI has no display.
-zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp
+zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp ViewStateTest.cpp
     LIBS view_pure GTest::gtest_main)
 if(TARGET Zel_Snow_FREE)
     add_dependencies(view_tests Zel_Snow_FREE)

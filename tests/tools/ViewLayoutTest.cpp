@@ -19,11 +19,21 @@ TEST(ViewLayout, ParseSize) {
         std::optional<Size> size;
     };
     const Case cases[] = {
-        {"640x360", Size{640, 360}}, {"1X1", Size{1, 1}},         {"16384x16384", Size{16384, 16384}},
-        {"16385x10", std::nullopt}, {"0x10", std::nullopt},     {"10x", std::nullopt},
-        {"x10", std::nullopt},      {"10", std::nullopt},       {"-5x10", std::nullopt},
-        {"10x10x10", std::nullopt}, {" 10x10", std::nullopt},   {"10x10 ", std::nullopt},
-        {"1e3x10", std::nullopt},   {"99999999999x1", std::nullopt}, {"", std::nullopt},
+        {"640x360", Size{640, 360}},
+        {"1X1", Size{1, 1}},
+        {"16384x16384", Size{16384, 16384}},
+        {"16385x10", std::nullopt},
+        {"0x10", std::nullopt},
+        {"10x", std::nullopt},
+        {"x10", std::nullopt},
+        {"10", std::nullopt},
+        {"-5x10", std::nullopt},
+        {"10x10x10", std::nullopt},
+        {" 10x10", std::nullopt},
+        {"10x10 ", std::nullopt},
+        {"1e3x10", std::nullopt},
+        {"99999999999x1", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto got = tools::ParseSize(c.text);

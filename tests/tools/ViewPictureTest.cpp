@@ -15,7 +15,7 @@
 namespace {
 
 class ViewPicture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/viewpicture-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);

@@ -17,7 +17,8 @@ using tools::MapWidgets;
 using tools::Widget;
 using tools::WidgetKind;
 
-ParameterDescription Param(FFUInt32 index, const std::string& name, FFUInt32 type, float lo = 0, float hi = 1) {
+ParameterDescription Param(FFUInt32 index, const std::string& name, FFUInt32 type, float lo = 0,
+                           float hi = 1) {
     ParameterDescription p;
     p.index = index;
     p.name = name;
@@ -62,9 +63,8 @@ std::vector<std::string> Summary(const std::vector<Widget>& widgets) {
 TEST(ViewWidgets, SnowTableGivesTenControls) {
     const auto widgets = MapWidgets(SnowTable());
     const std::vector<std::string> expected = {
-        "options:Look",      "slider:Amount",     "slider:Speed",  "slider:Size",
-        "slider:Wind",       "slider:Depth Blur", "slider:Brightness",
-        "colour:Colour",     "options:Background", "check:Credit",
+        "options:Look",      "slider:Amount",     "slider:Speed",  "slider:Size",        "slider:Wind",
+        "slider:Depth Blur", "slider:Brightness", "colour:Colour", "options:Background", "check:Credit",
     };
     EXPECT_EQ(Summary(widgets), expected);
     ASSERT_EQ(widgets.size(), 10u);
@@ -112,9 +112,10 @@ ParameterDescription Hidden(ParameterDescription p) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, ViewWidgetsColour,
     ::testing::Values(
-        ColourCase{"red and green without blue",
-                   {Param(0, "R", FF_TYPE_RED), Param(1, "G", FF_TYPE_GREEN), Param(2, "X", FF_TYPE_STANDARD)},
-                   {"slider:R", "slider:G", "slider:X"}},
+        ColourCase{
+            "red and green without blue",
+            {Param(0, "R", FF_TYPE_RED), Param(1, "G", FF_TYPE_GREEN), Param(2, "X", FF_TYPE_STANDARD)},
+            {"slider:R", "slider:G", "slider:X"}},
         ColourCase{"blue first",
                    {Param(0, "B", FF_TYPE_BLUE), Param(1, "G", FF_TYPE_GREEN), Param(2, "R", FF_TYPE_RED)},
                    {"slider:B", "slider:G", "slider:R"}},
@@ -126,15 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
                     Param(3, "B", FF_TYPE_BLUE)},
                    {"slider:R", "slider:G", "check:On", "slider:B"}},
         ColourCase{"two colours back to back",
-                   {Param(0, "Fill", FF_TYPE_RED), Param(1, "G1", FF_TYPE_GREEN), Param(2, "B1", FF_TYPE_BLUE),
-                    Param(3, "Edge", FF_TYPE_RED), Param(4, "G2", FF_TYPE_GREEN), Param(5, "B2", FF_TYPE_BLUE)},
+                   {Param(0, "Fill", FF_TYPE_RED), Param(1, "G1", FF_TYPE_GREEN),
+                    Param(2, "B1", FF_TYPE_BLUE), Param(3, "Edge", FF_TYPE_RED),
+                    Param(4, "G2", FF_TYPE_GREEN), Param(5, "B2", FF_TYPE_BLUE)},
                    {"colour:Fill", "colour:Edge"}},
         ColourCase{"red at the end of the table",
                    {Param(0, "X", FF_TYPE_STANDARD), Param(1, "R", FF_TYPE_RED)},
                    {"slider:X", "slider:R"}},
-        ColourCase{"a hidden green breaks the run",
-                   {Param(0, "R", FF_TYPE_RED), Hidden(Param(1, "G", FF_TYPE_GREEN)), Param(2, "B", FF_TYPE_BLUE)},
-                   {"slider:R", "slider:B"}}),
+        ColourCase{
+            "a hidden green breaks the run",
+            {Param(0, "R", FF_TYPE_RED), Hidden(Param(1, "G", FF_TYPE_GREEN)), Param(2, "B", FF_TYPE_BLUE)},
+            {"slider:R", "slider:B"}}),
     [](const ::testing::TestParamInfo<ColourCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ViewWidgets, EachTypeGetsItsControl) {
@@ -150,8 +153,8 @@ TEST(ViewWidgets, EachTypeGetsItsControl) {
         Param(6, "Hue", FF_TYPE_HUE),
         Hidden(Param(7, "Secret", FF_TYPE_STANDARD)),
     });
-    const std::vector<std::string> expected = {"button:Go", "text:Label", "text:Image", "slider:Count",
-                                               "slider:Mode", "slider:Hue"};
+    const std::vector<std::string> expected = {"button:Go",    "text:Label",  "text:Image",
+                                               "slider:Count", "slider:Mode", "slider:Hue"};
     EXPECT_EQ(Summary(widgets), expected);
     ASSERT_EQ(widgets.size(), expected.size());
     EXPECT_TRUE(widgets[3].integer);
@@ -167,8 +170,8 @@ TEST(ViewWidgets, UnusableRangesFallBackToUnit) {
         float lo, hi;
     };
     const Case cases[] = {
-        {std::nullopt, 0, 1},          {RangeStruct{2, 2}, 0, 1},   {RangeStruct{nan, 1}, 0, 1},
-        {RangeStruct{0, inf}, 0, 1},   {RangeStruct{5, -5}, -5, 5}, {RangeStruct{-3, 7}, -3, 7},
+        {std::nullopt, 0, 1},        {RangeStruct{2, 2}, 0, 1},   {RangeStruct{nan, 1}, 0, 1},
+        {RangeStruct{0, inf}, 0, 1}, {RangeStruct{5, -5}, -5, 5}, {RangeStruct{-3, 7}, -3, 7},
     };
     for (const Case& c : cases) {
         ParameterDescription p = Param(0, "P", FF_TYPE_STANDARD);

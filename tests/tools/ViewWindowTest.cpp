@@ -62,7 +62,7 @@ Outcome RunView(const std::string& dir, const std::vector<std::string>& args) {
 }
 
 class ViewWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = MakeDir();
         ASSERT_FALSE(dir.empty());
@@ -86,8 +86,7 @@ Rgb At(const host::Image& image, int x, int y) {
 
 // Pixels of the region (top-left origin, as the file stores them) for which
 // keep answers true.
-template <typename F>
-int Count(const host::Image& image, int x0, int y0, int x1, int y1, F keep) {
+template <typename F> int Count(const host::Image& image, int x0, int y0, int x1, int y1, F keep) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -130,9 +129,9 @@ class ViewWindowFake : public ViewWindow, public ::testing::WithParamInterface<F
 TEST_P(ViewWindowFake, FillsEveryPixelOfTheResizedWindow) {
     const FakeCase& c = GetParam();
     const std::string shot = dir + "/shot.png";
-    std::vector<std::string> args = {FAKE_PLUGIN,   "--hide-panel", "--size",     "200x120",
-                                     "--frames",    "6",            "--resize-at", "3",
-                                     "240x160",     "--screenshot", shot};
+    std::vector<std::string> args = {FAKE_PLUGIN, "--hide-panel", "--size", "200x120", "--frames",
+                                     "6",         "--resize-at",  "3",      "240x160", "--screenshot",
+                                     shot};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = View(args);
     ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.out << r.err;
@@ -153,14 +152,23 @@ TEST_P(ViewWindowFake, FillsEveryPixelOfTheResizedWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewWindowFake,
     ::testing::Values(
-        FakeCase{"defaults", {}, {64, 128, 0},
+        FakeCase{"defaults",
+                 {},
+                 {64, 128, 0},
                  {"instance 1: 200 x 120", "resize instance 1 to 240 x 160: the plug-in answered success",
                   "screenshot "}},
         FakeCase{"values set by name", {"--set", "Level=1", "--set", "Mode=Blue"}, {255, 255, 0}, {}},
-        FakeCase{"twin", {"--twin"}, {64, 128, 0},
+        FakeCase{"twin",
+                 {"--twin"},
+                 {64, 128, 0},
                  {"instance 1: 100 x 120", "instance 2: 100 x 120",
                   "resize instance 2 to 120 x 160: the plug-in answered success"}},
-        FakeCase{"float framebuffer", {"--format", "rgba16f"}, {64, 128, 0}, {}}),
+        FakeCase{"float framebuffer", {"--format", "rgba16f"}, {64, 128, 0}, {}},
+        // The values survive re-instantiation, and a twin starts with them.
+        FakeCase{"re-instantiated, then twinned",
+                 {"--set", "Level=1", "--set", "Mode=Blue", "--key-at", "1", "R", "--key-at", "4", "T"},
+                 {255, 255, 0},
+                 {"re-instantiated instance 1: 200 x 120", "instance 2: 120 x 160"}}),
     [](const ::testing::TestParamInfo<FakeCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ViewWindow, ReportsAPluginThatLeavesStateBehind) {
@@ -174,7 +182,8 @@ TEST_F(ViewWindow, ReportsAPluginThatLeavesStateBehind) {
 TEST_F(ViewWindow, ListsTheFakesVisibleControls) {
     const Outcome r = View({"--set", "Level=0.5", FAKE_PLUGIN, "--frames", "1", "--size", "160x120"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"3 controls", "control slider: Level", "control options: Mode", "control text: Caption"})
+    for (const char* line :
+         {"3 controls", "control slider: Level", "control options: Mode", "control text: Caption"})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
     EXPECT_FALSE(Has(r.out, "Mess")) << r.out;
 }
@@ -191,6 +200,8 @@ TEST_F(ViewWindow, RefusesBadCommandLines) {
         {{FAKE_PLUGIN, "--screenshot", "x.png"}, 2, "goes with --frames"},
         {{FAKE_PLUGIN, "--background", "picture"}, 2, "needs --picture"},
         {{FAKE_PLUGIN, "--resize-at", "0", "10x10"}, 2, "--resize-at wants"},
+        {{FAKE_PLUGIN, "--key-at", "3", "X"}, 2, "--key-at wants"},
+        {{FAKE_PLUGIN, "--key-at", "-1", "R"}, 2, "--key-at wants"},
         {{FAKE_PLUGIN, "--frames", "1", "--set", "Nope=1"}, 2, "Nope"},
         {{FAKE_PLUGIN, "--frames", "1", "--picture", missing}, 3, "missing.png"},
         {{NOT_A_PLUGIN, "--frames", "1"}, 4, ""},
@@ -245,8 +256,8 @@ TEST_F(ViewWindowReference, PanelAndSnowAfterAResize) {
     const std::string dir = MakeDir();
     ASSERT_FALSE(dir.empty());
     const std::string shot = dir + "/shot.png";
-    const Outcome r = RunView(dir, {ZEL_PLUGIN, "--size", "480x360", "--background", "black", "--frames", "24",
-                                    "--resize-at", "8", "560x400", "--screenshot", shot});
+    const Outcome r = RunView(dir, {ZEL_PLUGIN, "--size", "480x360", "--background", "black", "--frames",
+                                    "24", "--resize-at", "8", "560x400", "--screenshot", shot});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string& out = r.out;
     ExpectNoProblems(r);
@@ -271,14 +282,19 @@ TEST_F(ViewWindowReference, PanelAndSnowAfterAResize) {
             shades.insert(p[0] << 16 | p[1] << 8 | p[2]);
         }
     EXPECT_GE(shades.size(), 16u);
-    EXPECT_GT(Count(image, panel[0], panel[1], px1, py1, [](Rgb p) { return p[0] > 200 && p[1] > 200; }), 100);
+    EXPECT_GT(Count(image, panel[0], panel[1], px1, py1, [](Rgb p) { return p[0] > 200 && p[1] > 200; }),
+              100);
 
     // Right of the panel only the plug-in over black; the last strip lies
     // beyond the window's first width, so it shows the plug-in followed the
     // resize.
     const bool draws = ReferenceDraws(560, 400, 24);
-    const int lit = Count(image, px1 + 2, 0, image.width, image.height, [](Rgb p) { return p != Rgb{0, 0, 0}; });
-    const int litBeyond = Count(image, 490, 0, image.width, image.height, [](Rgb p) { return p != Rgb{0, 0, 0}; });
+    const int lit = Count(image, px1 + 2, 0, image.width, image.height, [](Rgb p) {
+        return p != Rgb{0, 0, 0};
+    });
+    const int litBeyond = Count(image, 490, 0, image.width, image.height, [](Rgb p) {
+        return p != Rgb{0, 0, 0};
+    });
     if (draws) {
         EXPECT_GT(lit, 0);
         EXPECT_GT(litBeyond, 0);
@@ -313,12 +329,15 @@ TEST_F(ViewWindowSnow, ShowsTheChosenBackground) {
         {{"--picture", png}, +isPicture},
         {{"--picture", jpg}, +isPicture},
         {{}, +isChecker},
-        {{"--picture", png, "--background", "black"}, [](Rgb p) { return p == Rgb{0, 0, 0}; }},
+        {{"--picture", png, "--background", "black"},
+         [](Rgb p) {
+             return p == Rgb{0, 0, 0};
+         }},
     };
     for (const Case& c : cases) {
         const std::string shot = dir + "/shot.png";
-        std::vector<std::string> args = {ZEL_PLUGIN, "--hide-panel", "--size", "160x120", "--frames", "4",
-                                         "--set",    "Amount=0",     "--screenshot", shot};
+        std::vector<std::string> args = {ZEL_PLUGIN, "--hide-panel", "--size",   "160x120",      "--frames",
+                                         "4",        "--set",        "Amount=0", "--screenshot", shot};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome r = View(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
