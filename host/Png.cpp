@@ -9,6 +9,30 @@
 
 namespace host {
 
+namespace {
+
+bool AllGrey(const Image& image) {
+    for (size_t i = 0; i < image.pixels.size(); i += static_cast<size_t>(image.channels))
+        if (image.pixels[i] != image.pixels[i + 1] || image.pixels[i] != image.pixels[i + 2])
+            return false;
+    return true;
+}
+
+// Grey (and alpha) samples only: a third or half of the bytes to compress.
+std::vector<std::uint8_t> GreyPixels(const Image& image) {
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    const int out = image.channels == 4 ? 2 : 1;
+    std::vector<std::uint8_t> grey(pixels * out);
+    for (size_t i = 0; i < pixels; ++i) {
+        grey[i * out] = image.pixels[i * image.channels];
+        if (out == 2)
+            grey[i * out + 1] = image.pixels[i * image.channels + 3];
+    }
+    return grey;
+}
+
+} // namespace
+
 bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast) {
     if (image.width <= 0 || image.height <= 0 || (image.channels != 3 && image.channels != 4) ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * image.channels) {
@@ -20,10 +44,16 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
-    png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     png.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
-    const png_int_32 stride = image.width * image.channels;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), stride, nullptr)) {
+    // White snow on black or grey is common: stored as grey, losslessly.
+    const bool grey = AllGrey(image);
+    const std::vector<std::uint8_t> greyPixels = grey ? GreyPixels(image) : std::vector<std::uint8_t>();
+    if (grey)
+        png.format = image.channels == 4 ? PNG_FORMAT_GA : PNG_FORMAT_GRAY;
+    else
+        png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const void* data = grey ? greyPixels.data() : image.pixels.data();
+    if (!png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr)) {
         *error = "cannot write " + path + ": " + png.message;
         png_image_free(&png);
         std::remove(path.c_str());

@@ -25,8 +25,10 @@ struct GalleryOptions {
     std::string path;
     std::string out;
     std::string tile = "480x270";
-    std::string fps = "30";
-    double seconds = 3;
+    // Long enough for the start-up transient of a fresh instance to pass;
+    // 20 fps keeps each frame within the 50 ms a 60 Hz plug-in takes per step.
+    std::string fps = "20";
+    double seconds = 8;
     std::string over = "Look";
     std::vector<std::string> sets;
     bool strict = false;

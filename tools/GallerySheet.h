@@ -12,7 +12,7 @@
 
 namespace tools {
 
-constexpr std::uint8_t SheetPaper[3] = {18, 18, 22};
+constexpr std::uint8_t SheetPaper[3] = {20, 20, 20};
 constexpr std::uint8_t SheetInk[3] = {235, 235, 235};
 
 struct SheetLayout {

@@ -7,6 +7,7 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderParamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderLabelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     LIBS render_pure GTest::gtest_main)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
