@@ -1,5 +1,5 @@
-// Composite rig: the real composite sources over a screen quad laid out as the
-// FFGL helper lays it (position at location 0, texture coordinate at 1).
+// Composite rig: the real composite sources over the GPU rig's screen quad,
+// laid out as the FFGL helper lays it.
 // GL objects are made in Init and MakeAccumulation, freed in Release and by the
 // test that owns an accumulation texture.
 #include "support/CompositeRig.h"
@@ -7,30 +7,13 @@
 #include "shaders/Composite.h"
 #include "shaders/Prelude.h"
 
-#include <cmath>
-
 namespace testsupport {
 
 bool CompositeRig::Init(std::string* error) {
-    program = BuildProgram(shaders::QuadVertexSource, shaders::CompositeFragmentSource, {}, error);
+    program = LinkProgram(shaders::QuadVertexSource, shaders::CompositeFragmentSource, {}, error);
     if (!program)
         return false;
-    // Two triangles over clip space; (u, v) = (0, 0) at the lower left.
-    const float quad[] = {
-        -1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, -1, 0, 0, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1,
-    };
-    glGenVertexArrays(1, &quadVao);
-    glGenBuffers(1, &quadBuffer);
-    glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    quad.Make();
     return true;
 }
 
@@ -38,12 +21,7 @@ void CompositeRig::Release() {
     if (program)
         glDeleteProgram(program);
     program = 0;
-    if (quadVao)
-        glDeleteVertexArrays(1, &quadVao);
-    quadVao = 0;
-    if (quadBuffer)
-        glDeleteBuffers(1, &quadBuffer);
-    quadBuffer = 0;
+    quad.Release();
 }
 
 GLuint CompositeRig::MakeAccumulation(int width, int height, const float* rgba) {
@@ -114,9 +92,7 @@ std::vector<float> CompositeRig::Draw(GLuint acc, const reference::CompositeUnif
     glUniform1iv(glGetUniformLocation(program, "CRB"), 28, u.CRB.data());
     glUniform2i(glGetUniformLocation(program, "Res"), u.Res[0], u.Res[1]);
     glUniform2i(glGetUniformLocation(program, "Org"), u.Org[0], u.Org[1]);
-    glBindVertexArray(quadVao);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glBindVertexArray(0);
+    quad.Draw();
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

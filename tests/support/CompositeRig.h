@@ -5,6 +5,7 @@
 #pragma once
 
 #include "reference/Composite.h"
+#include "support/GpuRig.h"
 #include "support/SpriteRig.h"
 
 #include <GL/glew.h>
@@ -36,8 +37,7 @@ class CompositeRig {
 
   private:
     GLuint program = 0;
-    GLuint quadVao = 0;
-    GLuint quadBuffer = 0;
+    GpuQuad quad;
 };
 
 } // namespace testsupport

@@ -2,8 +2,8 @@
 // fixture state textures. GL objects are made in Init and freed in Release.
 #include "support/SpriteRig.h"
 
-#include "shaders/Prelude.h"
 #include "shaders/Sprite.h"
+#include "support/GpuRig.h"
 
 #include <cstring>
 
@@ -11,60 +11,11 @@ namespace testsupport {
 
 namespace {
 
-GLuint CompileStage(GLenum stage, const std::string& source, std::string* log) {
-    GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[4096] = {};
-        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-        *log += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(buffer);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 void Uniform1(GLuint program, const char* name, float value) {
     glUniform1f(glGetUniformLocation(program, name), value);
 }
 
 } // namespace
-
-GLuint BuildProgram(const std::string& vertex, const std::string& fragment,
-                    const std::vector<const char*>& varyings, std::string* log) {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
-    if (!vs || !fs) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    if (!varyings.empty())
-        glTransformFeedbackVaryings(program, static_cast<GLsizei>(varyings.size()), varyings.data(),
-                                    GL_INTERLEAVED_ATTRIBS);
-    glLinkProgram(program);
-    glDetachShader(program, vs);
-    glDetachShader(program, fs);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buffer[4096] = {};
-        glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-        *log += "link: " + std::string(buffer);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 Target MakeTarget(int width, int height, GLenum internalFormat) {
     Target t;
@@ -109,8 +60,7 @@ std::vector<float> ReadTarget(const Target& target) {
 bool SpriteRig::Init(std::string* error) {
     const std::vector<const char*> varyings = {"gl_Position", "gl_PointSize", "vCol", "vDir",
                                                "vK",          "vDisc",        "vGl"};
-    program = BuildProgram(shaders::InjectPrelude(shaders::SpriteVertexSource), shaders::SpriteFragmentSource,
-                           varyings, error);
+    program = LinkProgram(shaders::SpriteVertexSource, shaders::SpriteFragmentSource, varyings, error);
     if (!program)
         return false;
     glGenVertexArrays(1, &vao);

@@ -13,11 +13,6 @@
 
 namespace testsupport {
 
-// Compiles and links a program; varyings, when given, are captured
-// interleaved by transform feedback. Returns 0 and fills *log on failure.
-GLuint BuildProgram(const std::string& vertex, const std::string& fragment,
-                    const std::vector<const char*>& varyings, std::string* log);
-
 // A colour texture with its framebuffer, of one level unless mips are made later.
 struct Target {
     GLuint texture = 0;
