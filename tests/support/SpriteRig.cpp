@@ -132,6 +132,22 @@ void SpriteRig::SetUniforms(const reference::SpriteUniforms& u) {
     glUseProgram(0);
 }
 
+void SpriteRig::BindProgram() const {
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, state[1]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, state[0]);
+}
+
+void SpriteRig::UnbindProgram() const {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
 std::vector<reference::SpriteVertex> SpriteRig::Capture(int first, int count) {
     constexpr int floats = 13;
     static_assert(sizeof(reference::SpriteVertex) == floats * sizeof(float), "interleaved layout");
@@ -143,11 +159,7 @@ std::vector<reference::SpriteVertex> SpriteRig::Capture(int first, int count) {
     // Even with the rasteriser off a draw needs a complete framebuffer, and a
     // surfaceless context has none of its own.
     glBindFramebuffer(GL_FRAMEBUFFER, sink.fbo);
-    glUseProgram(program);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, state[1]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, state[0]);
+    BindProgram();
     glBindVertexArray(vao);
     glEnable(GL_RASTERIZER_DISCARD);
     glBeginTransformFeedback(GL_POINTS);
@@ -155,11 +167,7 @@ std::vector<reference::SpriteVertex> SpriteRig::Capture(int first, int count) {
     glEndTransformFeedback();
     glDisable(GL_RASTERIZER_DISCARD);
     glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    UnbindProgram();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::vector<reference::SpriteVertex> out(static_cast<size_t>(count));
@@ -176,11 +184,7 @@ void SpriteRig::Draw(const Target& target, int first, int count, const DrawOptio
     glClearColor(options.clear[0], options.clear[1], options.clear[2], options.clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glUseProgram(program);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, state[1]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, state[0]);
+    BindProgram();
     glEnable(GL_PROGRAM_POINT_SIZE);
     if (options.additive) {
         glEnable(GL_BLEND);
@@ -192,11 +196,7 @@ void SpriteRig::Draw(const Target& target, int first, int count, const DrawOptio
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     glDisable(GL_PROGRAM_POINT_SIZE);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    UnbindProgram();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -54,6 +54,10 @@ class SpriteRig {
     GLuint Program() const { return program; }
 
   private:
+    // The program with state 0 on unit 0 and state 1 on unit 1, and back to 0.
+    void BindProgram() const;
+    void UnbindProgram() const;
+
     GLuint program = 0;
     GLuint state[2] = {0, 0};
     GLuint vao = 0;
