@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# The main job, for now: build the plug-in and ffgl-host, then show what a
-# host sees of the plug-in (identity, capabilities, parameters).
-# Temporary: a later change turns this into pictures and a video.
+# The main job: build the plug-in and ffgl-host, then show what the plug-in
+# draws, rendered headless on the offline clock into OUT_DIR (default out/):
+# gallery.png, a contact sheet of every look, and a 4-second video of each.
+# BUILD_DIR (default build) picks the build folder. Without ffmpeg the videos
+# become PNG frame folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${BUILD_DIR:-build}"
+out="${OUT_DIR:-out}"
+started=$(date +%s)
+
 bash scripts/setup.sh
+if ! command -v ffmpeg >/dev/null; then
+    sudo=()
+    if [[ "$(id -u)" != 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "main: installing ffmpeg for the videos"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update || true
+    "${sudo[@]}" apt-get install -y --no-install-recommends ffmpeg ||
+        echo "main: ffmpeg could not be installed; writing PNG frames instead of videos" >&2
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ffgl-host Zel_Snow_FREE
 module="$(find "$build" -name 'Zel_Snow_FREE.so' -print -quit)"
@@ -14,4 +31,31 @@ if [[ -z "$module" ]]; then
     echo "main: Zel_Snow_FREE.so was not built" >&2
     exit 1
 fi
-"$build/tools/ffgl-host" info "$module"
+host="$build/tools/ffgl-host"
+built=$(date +%s)
+
+mkdir -p "$out"
+"$host" gallery "$module" --out "$out/gallery.png"
+
+# The looks by name, as the plug-in lists them.
+mapfile -t looks < <("$host" info --json "$module" | python3 -c '
+import json, sys
+for p in json.load(sys.stdin)["parameters"]:
+    if p["name"] == "Look":
+        for e in p["elements"]:
+            print(e["name"])
+')
+for look in "${looks[@]}"; do
+    slug="$(echo "$look" | tr '[:upper:] ' '[:lower:]-' | tr -cd 'a-z0-9-')"
+    if command -v ffmpeg >/dev/null; then
+        target=(--video "$out/$slug.mp4")
+    else
+        target=(--out "$out/$slug")
+    fi
+    echo "main: $look"
+    "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --offline --set "Look=$look" "${target[@]}"
+done
+
+finished=$(date +%s)
+echo "main: build $((built - started)) s, rendering $((finished - built)) s; in $out/:"
+ls -l "$out"
