@@ -1,0 +1,34 @@
+# Install layout and CPack archives. The module goes where our host tools and
+# the README look for it; hosts on Windows and macOS use folders of their own.
+#   lib/ffgl/Zel_Snow_FREE.so              the plug-in
+#   bin/ffgl-host                          the command-line host
+#   share/doc/zelsnow-free/README.md, LICENSE
+# Included last from the top-level CMakeLists.txt, once every target exists.
+include(GNUInstallDirs)
+
+set(ZEL_INSTALL_PLUGINDIR "lib/ffgl" CACHE STRING "Where the FFGL module is installed, under the prefix")
+set(ZEL_INSTALL_DOCDIR "share/doc/zelsnow-free" CACHE STRING "Where the README and licence are installed")
+
+if(TARGET Zel_Snow_FREE)
+    # A module has no dependants to find it, so no RPATH and no soname links.
+    install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
+endif()
+if(TARGET ffgl-host)
+    install(TARGETS ffgl-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${ZEL_INSTALL_DOCDIR} COMPONENT plugin)
+
+set(CPACK_PACKAGE_NAME "zelsnow-free")
+set(CPACK_PACKAGE_VENDOR "KVQL Video")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZelSnow FREE: a falling-snow FFGL 2.1 source plug-in, with an FFGL host tool")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_GENERATOR "TGZ")
+set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+# The source archive is the tracked tree: no build folders, renders or editor files.
+set(CPACK_SOURCE_GENERATOR "TGZ")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-source")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "/render-out/" "\\\\.swp$")
+include(CPack)
