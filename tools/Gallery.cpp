@@ -114,7 +114,8 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
         SheetRow row;
         row.name = element.name;
         const std::vector<std::uint8_t> transparent = session.Read();
-        row.overChecker = FramePicture(transparent, plan.tile.width, plan.tile.height, Backdrop::Checker, square);
+        row.overChecker =
+            FramePicture(transparent, plan.tile.width, plan.tile.height, Backdrop::Checker, square);
         if (plan.black) {
             // The same moment again, the clock held, with the plug-in's own
             // black background.
@@ -140,11 +141,12 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     const host::Image sheet = ComposeSheet(layout, title, rows);
     if (!host::WritePng(options.out, sheet, &error))
         return Fail(ExitFailure, error);
-    std::printf("gallery of %zu %s elements, %lld frames each at %dx%d on the offline clock, %.2f s wall time\n",
-                rows.size(), plan.over->name.c_str(), static_cast<long long>(plan.frames), plan.tile.width,
-                plan.tile.height, wall);
+    std::printf(
+        "gallery of %zu %s elements, %lld frames each at %dx%d on the offline clock, %.2f s wall time\n",
+        rows.size(), plan.over->name.c_str(), static_cast<long long>(plan.frames), plan.tile.width,
+        plan.tile.height, wall);
     std::printf("  black tiles: %s\n", plan.black ? ("the plug-in's " + plan.black->name + " = Black").c_str()
-                                                 : "composited over black by the host");
+                                                  : "composited over black by the host");
     std::printf("  sheet %dx%d written to %s\n", sheet.width, sheet.height, options.out.c_str());
     return ExitOk;
 }
@@ -157,7 +159,8 @@ int RunGallery(const GalleryOptions& options) {
     plan.tile = *tile;
     const std::optional<FrameRate> rate = ParseFrameRate(options.fps);
     if (!rate)
-        return Fail(ExitUsage, "--fps expects a rate such as 30, 29.97 or 30000/1001, not '" + options.fps + "'");
+        return Fail(ExitUsage,
+                    "--fps expects a rate such as 30, 29.97 or 30000/1001, not '" + options.fps + "'");
     plan.rate = *rate;
     plan.frames = std::max<std::int64_t>(1, FramesIn(options.seconds, plan.rate));
 

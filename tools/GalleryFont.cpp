@@ -153,8 +153,8 @@ void DrawText(host::Image& image, int x, int y, const std::string& text, int sca
                     for (int px = cellX + c * scale; px < cellX + (c + 1) * scale; ++px) {
                         if (px < left || px >= right || py < top || py >= bottom)
                             continue;
-                        std::uint8_t* p =
-                            image.pixels.data() + (static_cast<size_t>(py) * image.width + px) * image.channels;
+                        std::uint8_t* p = image.pixels.data() +
+                                          (static_cast<size_t>(py) * image.width + px) * image.channels;
                         p[0] = rgb[0];
                         p[1] = rgb[1];
                         p[2] = rgb[2];

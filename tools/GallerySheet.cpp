@@ -45,7 +45,8 @@ SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks) {
     return l;
 }
 
-host::Image ComposeSheet(const SheetLayout& layout, const std::string& title, const std::vector<SheetRow>& rows) {
+host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
+                         const std::vector<SheetRow>& rows) {
     host::Image sheet;
     sheet.width = layout.width;
     sheet.height = layout.height;

@@ -37,6 +37,7 @@ struct SheetRow {
 };
 
 // RGB; tiles of another size than the layout's are skipped.
-host::Image ComposeSheet(const SheetLayout& layout, const std::string& title, const std::vector<SheetRow>& rows);
+host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
+                         const std::vector<SheetRow>& rows);
 
 } // namespace tools

@@ -46,7 +46,7 @@ ClockFn RealClock() {
         // interceptor in front of it). The system call is the last resort.
         void* next = dlsym(RTLD_NEXT, "clock_gettime");
         fn = next && next != reinterpret_cast<void*>(&::clock_gettime) ? reinterpret_cast<ClockFn>(next)
-                                                                          : SyscallClock;
+                                                                       : SyscallClock;
         realClock.store(fn, std::memory_order_release);
     }
     return fn;
@@ -165,8 +165,8 @@ bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std:
     // The runtime reads through our clock_gettime only if it binds to it.
     Publish(startNs);
     active.store(true, std::memory_order_release);
-    const auto seen =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    const auto seen = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
     if (seen.count() != startNs) {
         StopOfflineClock();
         *error = "the offline clock is not in effect: the C++ runtime's steady clock does not reach it";

@@ -73,8 +73,9 @@ std::optional<float> ParseNumber(const std::string& text) {
     return f;
 }
 
-std::optional<ParamValue> ResolveParam(const host::PluginDescription& description, const std::string& assignment,
-                                       std::string* error, std::string* warning) {
+std::optional<ParamValue> ResolveParam(const host::PluginDescription& description,
+                                       const std::string& assignment, std::string* error,
+                                       std::string* warning) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) {
         *error = "--set expects Name=Value, got '" + assignment + "'";
@@ -133,8 +134,8 @@ std::optional<ParamValue> ResolveParam(const host::PluginDescription& descriptio
     }
     out.value = *number;
     if (warning && p.range && (*number < p.range->min || *number > p.range->max))
-        *warning = p.name + " = " + Number(*number) + " lies outside its range " + Number(p.range->min) + " .. " +
-                   Number(p.range->max) + "; sent anyway";
+        *warning = p.name + " = " + Number(*number) + " lies outside its range " + Number(p.range->min) +
+                   " .. " + Number(p.range->max) + "; sent anyway";
     return out;
 }
 

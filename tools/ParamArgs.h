@@ -25,13 +25,15 @@ struct ParamValue {
 // exactly, or else ignoring case when that picks exactly one. On failure
 // returns nullopt with a message that lists what would have been accepted.
 // A value outside the reported range is still sent (hosts may), with a warning.
-std::optional<ParamValue> ResolveParam(const host::PluginDescription& description, const std::string& assignment,
-                                       std::string* error, std::string* warning = nullptr);
+std::optional<ParamValue> ResolveParam(const host::PluginDescription& description,
+                                       const std::string& assignment, std::string* error,
+                                       std::string* warning = nullptr);
 
 // All of them, in order; stops at the first failure. Warnings are appended.
 std::optional<std::vector<ParamValue>> ResolveParams(const host::PluginDescription& description,
                                                      const std::vector<std::string>& assignments,
-                                                     std::string* error, std::vector<std::string>* warnings = nullptr);
+                                                     std::string* error,
+                                                     std::vector<std::string>* warnings = nullptr);
 
 // "on", "off", "true", "false", "yes", "no", "1", "0", any case.
 std::optional<bool> ParseSwitch(const std::string& text);

@@ -80,8 +80,8 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
 
     std::unique_ptr<VideoPipe> video;
     if (!options.video.empty()) {
-        video = VideoPipe::Start(FindOnPath("ffmpeg"), options.video, run.size.width, run.size.height, run.rate,
-                                 &error);
+        video = VideoPipe::Start(FindOnPath("ffmpeg"), options.video, run.size.width, run.size.height,
+                                 run.rate, &error);
         if (!video)
             return Fail(ExitFailure, error);
     }
@@ -137,7 +137,8 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
                 static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
-    std::printf("  steps (expected at a 60 Hz cadence) %lld\n", static_cast<long long>(ExpectedSteps(readings)));
+    std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
+                static_cast<long long>(ExpectedSteps(readings)));
     if (late > 0)
         std::printf("  %lld frames started late: the machine is slower than real time at this size\n",
                     static_cast<long long>(late));
@@ -159,7 +160,8 @@ int RunRender(const RenderOptions& options) {
     run.size = *size;
     const std::optional<FrameRate> rate = ParseFrameRate(options.fps);
     if (!rate)
-        return Fail(ExitUsage, "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + options.fps + "'");
+        return Fail(ExitUsage,
+                    "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + options.fps + "'");
     run.rate = *rate;
     const std::optional<Backdrop> backdrop = ParseBackdrop(options.background);
     if (!backdrop)
@@ -208,10 +210,12 @@ int RunRender(const RenderOptions& options) {
 
 Command AddRender(CLI::App& parent) {
     auto options = std::make_shared<RenderOptions>();
-    CLI::App* app = parent.add_subcommand("render", "Render frames of a source plug-in to PNG files or a video");
+    CLI::App* app =
+        parent.add_subcommand("render", "Render frames of a source plug-in to PNG files or a video");
     app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
     app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")->capture_default_str();
-    app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")->capture_default_str();
+    app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")
+        ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Length of the render")->capture_default_str();
     app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)");
     app->add_option("--set", options->sets,

@@ -8,7 +8,7 @@
 namespace tools {
 
 class Progress {
-public:
+  public:
     Progress(std::int64_t total, const std::string& label);
     // At most about ten redraws a second, and always the last one.
     void Update(std::int64_t done);
@@ -18,7 +18,7 @@ public:
     // "[#####-----]  50/100": the bar and the counts, width characters of bar.
     static std::string Bar(std::int64_t done, std::int64_t total, int width);
 
-private:
+  private:
     std::int64_t total;
     std::string label;
     bool enabled;

@@ -21,7 +21,7 @@
 namespace tools {
 
 class RenderSession {
-public:
+  public:
     // Loads, initialises and describes the plug-in. On failure prints why and
     // returns null with *exitCode set.
     static std::unique_ptr<RenderSession> Open(const std::string& path, int* exitCode);
@@ -54,7 +54,7 @@ public:
     // One line on repeats that were not printed again; empty when none.
     std::string RepeatSummary() const;
 
-private:
+  private:
     RenderSession() = default;
 
     std::string path;

@@ -28,7 +28,7 @@ std::string FindOnPath(const std::string& program) {
             end = dirs.size();
         const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
         const std::string candidate = dir + "/" + program;
-        struct stat st{};
+        struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
@@ -39,11 +39,11 @@ std::string FindOnPath(const std::string& program) {
 std::vector<std::string> FfmpegArguments(const std::string& outPath, int width, int height, FrameRate rate) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string fps = std::to_string(rate.num) + "/" + std::to_string(rate.den);
-    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-            "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", fps, "-i", "pipe:0",
+    return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
+            "-s", size, "-r", fps, "-i", "pipe:0",
             // yuv420p needs even sizes; padding keeps every rendered pixel.
-            "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
-            "-pix_fmt", "yuv420p", "-movflags", "+faststart", "file:" + outPath};
+            "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+            "20", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "file:" + outPath};
 }
 
 std::unique_ptr<VideoPipe> VideoPipe::Start(const std::string& ffmpeg, const std::string& outPath, int width,
@@ -91,7 +91,8 @@ bool VideoPipe::Write(const host::Image& frame, std::string* error) {
         return false;
     }
     // A dead ffmpeg must show up as a write error, not kill us.
-    struct sigaction ignore{}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     const std::uint8_t* p = frame.pixels.data();

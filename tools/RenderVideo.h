@@ -21,7 +21,7 @@ std::string FindOnPath(const std::string& program);
 std::vector<std::string> FfmpegArguments(const std::string& outPath, int width, int height, FrameRate rate);
 
 class VideoPipe {
-public:
+  public:
     // Starts ffmpeg; on failure returns null with the reason.
     static std::unique_ptr<VideoPipe> Start(const std::string& ffmpeg, const std::string& outPath, int width,
                                             int height, FrameRate rate, std::string* error);
@@ -35,7 +35,7 @@ public:
     // Ends the stream and waits; false when ffmpeg failed.
     bool Finish(std::string* error);
 
-private:
+  private:
     VideoPipe() = default;
     int fd = -1;
     pid_t child = -1;

@@ -25,7 +25,7 @@ std::int64_t HereNs(clockid_t id) {
 constexpr std::int64_t Virtual = 42 * 1000000000LL + 123456789;
 
 class OfflineClockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         probe = dlopen(CLOCK_PROBE, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(probe, nullptr) << dlerror();

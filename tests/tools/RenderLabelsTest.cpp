@@ -73,7 +73,8 @@ TEST(GalleryFont, TextIsDrawnAtScaleAndClipped) {
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t* p = &image.pixels[(y * image.width + x) * 4];
             const bool lit = p[3] != 0;
-            const bool inClip = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+            const bool inClip =
+                x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
             if (lit) {
                 EXPECT_TRUE(inClip) << x << ", " << y;
                 EXPECT_EQ(p[0], 200);

@@ -8,7 +8,8 @@
 
 namespace {
 
-host::ParameterDescription Param(FFUInt32 index, const char* name, FFUInt32 type, float min = 0, float max = 1) {
+host::ParameterDescription Param(FFUInt32 index, const char* name, FFUInt32 type, float min = 0,
+                                 float max = 1) {
     host::ParameterDescription p;
     p.index = index;
     p.name = name;
@@ -40,11 +41,11 @@ TEST(ResolveParam, Accepted) {
         float value;
     };
     const Case cases[] = {
-        {"Look=Blizzard", 0, 2},   {"Look=Heavy Dora", 0, 1}, {"look=gentle dora", 0, 0},
-        {"Amount=0.8", 1, 0.8f},   {"Amount=1e-1", 1, 0.1f},  {"Wind=-0.25", 2, -0.25f},
-        {"Colour G=0", 3, 0},      {"Credit=on", 4, 1},       {"Credit=OFF", 4, 0},
-        {"Credit=1", 4, 1},        {"Credit=0", 4, 0},        {"Credit=yes", 4, 1},
-        {"Mode=0.5", 7, 0.5f},     {"MODE=0.25", 8, 0.25f},
+        {"Look=Blizzard", 0, 2}, {"Look=Heavy Dora", 0, 1}, {"look=gentle dora", 0, 0},
+        {"Amount=0.8", 1, 0.8f}, {"Amount=1e-1", 1, 0.1f},  {"Wind=-0.25", 2, -0.25f},
+        {"Colour G=0", 3, 0},    {"Credit=on", 4, 1},       {"Credit=OFF", 4, 0},
+        {"Credit=1", 4, 1},      {"Credit=0", 4, 0},        {"Credit=yes", 4, 1},
+        {"Mode=0.5", 7, 0.5f},   {"MODE=0.25", 8, 0.25f},
     };
     const host::PluginDescription d = Table();
     for (const Case& c : cases) {

@@ -18,14 +18,14 @@ struct Case {
 TEST(Unpremultiply, NamedCases) {
     const Case cases[] = {
         {{0, 0, 0, 0}, {0, 0, 0, 0}},
-        {{100, 50, 10, 0}, {0, 0, 0, 0}},          // no coverage: colour dropped
+        {{100, 50, 10, 0}, {0, 0, 0, 0}}, // no coverage: colour dropped
         {{255, 255, 255, 255}, {255, 255, 255, 255}},
-        {{128, 64, 0, 128}, {255, 128, 0, 128}},   // 127.5 rounds up
+        {{128, 64, 0, 128}, {255, 128, 0, 128}}, // 127.5 rounds up
         {{1, 2, 3, 3}, {85, 170, 255, 3}},
         {{1, 1, 1, 2}, {128, 128, 128, 2}},
-        {{100, 50, 25, 200}, {128, 64, 32, 200}},  // 127.5, 63.75, 31.875
-        {{10, 3, 0, 5}, {255, 153, 0, 5}},         // c > a is clamped
-        {{0, 0, 0, 1}, {0, 0, 0, 1}},              // black at the faintest alpha
+        {{100, 50, 25, 200}, {128, 64, 32, 200}}, // 127.5, 63.75, 31.875
+        {{10, 3, 0, 5}, {255, 153, 0, 5}},        // c > a is clamped
+        {{0, 0, 0, 1}, {0, 0, 0, 1}},             // black at the faintest alpha
     };
     for (const Case& c : cases) {
         std::uint8_t out[4];
@@ -61,16 +61,16 @@ TEST(Over, EveryPairRoundsToNearest) {
 
 // Two rows of two pixels, bottom row first as glReadPixels gives them.
 const std::vector<std::uint8_t> Readback = {
-    10, 20, 30, 255,  0, 0, 0, 0,      // bottom row: opaque, empty
-    64, 0, 0, 128,    200, 200, 200, 200, // top row: half red, opaque-ish grey
+    10, 20, 30, 255, 0,   0,   0,   0,   // bottom row: opaque, empty
+    64, 0,  0,  128, 200, 200, 200, 200, // top row: half red, opaque-ish grey
 };
 
 TEST(FramePicture, TransparentFlipsRowsAndUnpremultiplies) {
     const host::Image image = tools::FramePicture(Readback, 2, 2, Backdrop::Transparent);
     ASSERT_EQ(image.channels, 4);
     const std::vector<std::uint8_t> expected = {
-        128, 0, 0, 128,  255, 255, 255, 200,
-        10, 20, 30, 255, 0, 0, 0, 0,
+        128, 0,  0,  128, 255, 255, 255, 200, // top row first now
+        10,  20, 30, 255, 0,   0,   0,   0,   // then the bottom row
     };
     EXPECT_EQ(image.pixels, expected);
 }
@@ -90,8 +90,8 @@ TEST(FramePicture, CheckerShowsThroughTransparentPixels) {
     const std::uint8_t halfDark = tools::Over(0, 128, tools::CheckerDark);
     const std::uint8_t greyOverLight = tools::Over(200, 200, tools::CheckerLight);
     const std::vector<std::uint8_t> expected = {
-        halfRed, halfDark, halfDark, greyOverLight, greyOverLight, greyOverLight,
-        10, 20, 30, tools::CheckerDark, tools::CheckerDark, tools::CheckerDark,
+        halfRed, halfDark, halfDark, greyOverLight,      greyOverLight,      greyOverLight,
+        10,      20,       30,       tools::CheckerDark, tools::CheckerDark, tools::CheckerDark,
     };
     EXPECT_EQ(image.pixels, expected);
     EXPECT_NE(tools::CheckerAt(0, 0, 16), tools::CheckerAt(16, 0, 16));

@@ -40,7 +40,7 @@ int ColourType(const fs::path& file) {
 }
 
 class Png : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/render-png-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

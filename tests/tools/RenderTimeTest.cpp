@@ -14,9 +14,9 @@ TEST(ParseFrameRate, Accepted) {
         std::int64_t num;
         std::int64_t den;
     };
-    const Case cases[] = {{"60", 60, 1},          {"30", 30, 1},         {"29.97", 2997, 100},
-                          {"30000/1001", 30000, 1001}, {"0.5", 5, 10},   {"1000", 1000, 1},
-                          {"23.976", 23976, 1000}};
+    const Case cases[] = {
+        {"60", 60, 1},  {"30", 30, 1},     {"29.97", 2997, 100},   {"30000/1001", 30000, 1001},
+        {"0.5", 5, 10}, {"1000", 1000, 1}, {"23.976", 23976, 1000}};
     for (const Case& c : cases) {
         const auto rate = tools::ParseFrameRate(c.text);
         ASSERT_TRUE(rate) << c.text;
@@ -26,8 +26,8 @@ TEST(ParseFrameRate, Accepted) {
 }
 
 TEST(ParseFrameRate, Refused) {
-    for (const char* text : {"", "0", "0.0", "-5", "abc", "60fps", "1/0", "0/1", "1e3", "2000", "1/2000", " 60",
-                             "60 ", "1.2.3", "30/", "/30", "29.9700001"})
+    for (const char* text : {"", "0", "0.0", "-5", "abc", "60fps", "1/0", "0/1", "1e3", "2000", "1/2000",
+                             " 60", "60 ", "1.2.3", "30/", "/30", "29.9700001"})
         EXPECT_FALSE(tools::ParseFrameRate(text)) << "'" << text << "'";
 }
 

@@ -43,8 +43,10 @@ Outcome Spawn(const std::vector<std::string>& args, const fs::path& scratch,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -78,7 +80,7 @@ Outcome Spawn(const std::vector<std::string>& args, const fs::path& scratch,
 }
 
 class RenderTool : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/render-tool-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -123,12 +125,12 @@ const std::uint8_t* Pixel(const host::Image& image, int x, int y) {
 // --- the fake module: a flat colour chosen by its parameters -----------------
 
 TEST_F(RenderTool, FakeFramesHaveTheColourTheParametersAsk) {
-    const Outcome o = Host({"render", FAKE_PLUGIN, "--size", "8x4", "--frames", "3", "--offline", "--set",
-                            "Level=0.5", "--set", "Mode=Blue", "--set", "Caption=a b=c", "--out",
-                            (scratch / "f").string()});
+    const Outcome o =
+        Host({"render", FAKE_PLUGIN, "--size", "8x4", "--frames", "3", "--offline", "--set", "Level=0.5",
+              "--set", "Mode=Blue", "--set", "Caption=a b=c", "--out", (scratch / "f").string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_EQ(Frames(scratch / "f"), (std::vector<std::string>{"frame-00000.png", "frame-00001.png",
-                                                               "frame-00002.png"}));
+    EXPECT_EQ(Frames(scratch / "f"),
+              (std::vector<std::string>{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
     const host::Image image = Png(scratch / "f" / "frame-00002.png");
     ASSERT_EQ(image.width, 8);
     ASSERT_EQ(image.height, 4);
@@ -155,8 +157,16 @@ TEST_F(RenderTool, RealTimePacingRendersEveryFrame) {
 }
 
 TEST_F(RenderTool, StateLeftChangedIsAWarningOnceOrAFailureWhenStrict) {
-    const std::vector<std::string> args = {"render", FAKE_PLUGIN, "--size",   "4x4", "--frames",
-                                           "4",      "--offline", "--set",    "Mess=on", "--out",
+    const std::vector<std::string> args = {"render",
+                                           FAKE_PLUGIN,
+                                           "--size",
+                                           "4x4",
+                                           "--frames",
+                                           "4",
+                                           "--offline",
+                                           "--set",
+                                           "Mess=on",
+                                           "--out",
                                            (scratch / "f").string()};
     const Outcome loose = Host(args);
     ASSERT_EQ(loose.exitCode, 0) << loose.err;
@@ -181,7 +191,8 @@ TEST_F(RenderTool, BadCommandLinesFailClearly) {
     const std::string out = (scratch / "f").string();
     const Case cases[] = {
         {{"render", FAKE_PLUGIN, "--set", "Nope=1", "--out", out}, 2, "unknown parameter 'Nope'"},
-        {{"render", FAKE_PLUGIN, "--set", "Mode=Purple", "--out", out}, 2,
+        {{"render", FAKE_PLUGIN, "--set", "Mode=Purple", "--out", out},
+         2,
          "unknown element 'Purple' of Mode; choose one of \"Red\", \"Green\", \"Blue\""},
         {{"render", FAKE_PLUGIN, "--set", "Level=high", "--out", out}, 2, "Level needs a number"},
         {{"render", FAKE_PLUGIN, "--size", "0x10", "--out", out}, 2, "--size expects WIDTHxHEIGHT"},
@@ -191,8 +202,7 @@ TEST_F(RenderTool, BadCommandLinesFailClearly) {
         {{"render", "/nonexistent/Zel_Snow_FREE.so", "--out", out}, 3, "no such file"},
         {{"render", NOT_A_PLUGIN, "--out", out}, 4, "not an FFGL plug-in"},
         {{"render", FAKE_PLUGIN_NOINIT, "--out", out}, 5, ""},
-        {{"gallery", FAKE_PLUGIN, "--over", "Nope", "--out", out + ".png"}, 2,
-         "no option parameter 'Nope'"},
+        {{"gallery", FAKE_PLUGIN, "--over", "Nope", "--out", out + ".png"}, 2, "no option parameter 'Nope'"},
     };
     for (const Case& c : cases) {
         const Outcome o = Host(c.args);
@@ -355,10 +365,12 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     };
     for (int i = 0; i < 5; ++i) {
         // Snow is brighter than either checker square, and not black on black.
-        EXPECT_GT(count(layout.checkerTiles[i], [](const std::uint8_t* p) { return p[0] > 2 * tools::CheckerLight; }),
+        EXPECT_GT(count(layout.checkerTiles[i],
+                        [](const std::uint8_t* p) { return p[0] > 2 * tools::CheckerLight; }),
                   0)
             << "look " << i;
-        EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0) << "look " << i;
+        EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0)
+            << "look " << i;
         for (const tools::Rect& label : {layout.names[i], layout.blackNames[i]})
             EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::SheetInk[0]; }), 5)
                 << "label of look " << i;
@@ -368,7 +380,8 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
         std::string bytes;
         const tools::Rect& r = layout.blackTiles[i];
         for (int y = r.y; y < r.y + r.height; ++y)
-            bytes.append(reinterpret_cast<const char*>(Pixel(sheet, r.x, y)), static_cast<size_t>(r.width) * 4);
+            bytes.append(reinterpret_cast<const char*>(Pixel(sheet, r.x, y)),
+                         static_cast<size_t>(r.width) * 4);
         return bytes;
     };
     for (int i = 1; i < 5; ++i)
