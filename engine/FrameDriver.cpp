@@ -5,6 +5,7 @@
 #include "engine/FrameDriver.h"
 
 #include "engine/Clock.h"
+#include "engine/FramePasses.h"
 #include "ffgl/FFGLScopedBindings.h"
 
 #include <algorithm>
@@ -16,23 +17,6 @@ namespace {
 
 GLint ClampToGLint(std::uint32_t v) {
     return static_cast<GLint>(std::min<std::uint32_t>(v, INT_MAX));
-}
-
-// Recreates the target at the frame size; a new target forces a step so the
-// composite never samples a target without mips.
-bool FitAccumulationTarget(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
-    if (gpu.accTarget.GetWidth() == s.frameWidth && gpu.accTarget.GetHeight() == s.frameHeight)
-        return true;
-    gpu.accTarget.Release();
-    if (!gpu.accTarget.Initialise(s.frameWidth, s.frameHeight, GL_RGBA16F))
-        return false;
-    ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
-    glViewport(0, 0, s.frameWidth, s.frameHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    timing.forceStep = true;
-    binding.EndScope();
-    return true;
 }
 
 void BindStateCopy(const GpuResources& gpu, int copy) {
@@ -87,7 +71,8 @@ void SendSpriteUniforms(ffglex::FFGLShader& sh, const FrameSettings& s, float fr
     sh.Set("Colour", s.Colour[0], s.Colour[1], s.Colour[2]);
 }
 
-void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s, const std::int32_t (&creditWords)[28]) {
+void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s,
+                           const std::int32_t (&creditWords)[28]) {
     sh.Set("Acc", 0);
     sh.Set("Texel", s.Texel[0], s.Texel[1]);
     sh.Set("Px", s.Px);
@@ -97,6 +82,25 @@ void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s, const
     glUniform1iv(sh.FindUniform("CRB"), 28, creditWords);
     glUniform2i(sh.FindUniform("Res"), s.Res[0], s.Res[1]);
     glUniform2i(sh.FindUniform("Org"), s.Org[0], s.Org[1]);
+}
+
+} // namespace
+
+// Recreates the target at the frame size; a new target forces a step so the
+// composite never samples a target without mips.
+bool FitAccumulationTarget(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
+    if (gpu.accTarget.GetWidth() == s.frameWidth && gpu.accTarget.GetHeight() == s.frameHeight)
+        return true;
+    gpu.accTarget.Release();
+    if (!gpu.accTarget.Initialise(s.frameWidth, s.frameHeight, GL_RGBA16F))
+        return false;
+    ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
+    glViewport(0, 0, s.frameWidth, s.frameHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    timing.forceStep = true;
+    binding.EndScope();
+    return true;
 }
 
 // Advances the particle state by one step into the other copy, over the rows
@@ -135,18 +139,13 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime) {
     program.EndScope();
 }
 
-void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
-    const StepValues step = TakeStep(timing, s);
-    if (s.particleCount > 0)
-        RunSimulation(gpu, s, step);
-
-    ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
+void ClearSpriteTarget(const FrameSettings& s) {
     glViewport(0, 0, s.frameWidth, s.frameHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (s.particleCount > 0)
-        RunSprites(gpu, s, SpriteTime(timing));
+}
 
+void RebuildMips(GpuResources& gpu) {
     // A new target starts with a plain linear filter, so the mip filter is set
     // at every step, right before the chain is rebuilt.
     glActiveTexture(GL_TEXTURE0);
@@ -154,6 +153,18 @@ void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
+    const StepValues step = TakeStep(timing, s);
+    if (s.particleCount > 0)
+        RunSimulation(gpu, s, step);
+
+    ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
+    ClearSpriteTarget(s);
+    if (s.particleCount > 0)
+        RunSprites(gpu, s, SpriteTime(timing));
+    RebuildMips(gpu);
     binding.EndScope();
 }
 
@@ -171,8 +182,6 @@ void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings&
     sampler.EndScope();
     program.EndScope();
 }
-
-} // namespace
 
 FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in) {
     const FrameSettings s = ComputeFrameSettings(in.paramValues, in.viewport);
