@@ -22,6 +22,7 @@
     X(BindAttribLocation) \
     X(BindBuffer) \
     X(BindBufferBase) \
+    X(BindBufferRange) \
     X(BindFragDataLocation) \
     X(BindFramebuffer) \
     X(BindRenderbuffer) \
@@ -31,6 +32,7 @@
     X(BlendEquation) \
     X(BlendEquationSeparate) \
     X(BlendFuncSeparate) \
+    X(BlendFunci) \
     X(BlitFramebuffer) \
     X(BufferData) \
     X(BufferSubData) \
@@ -40,6 +42,7 @@
     X(ClearBufferiv) \
     X(ClearBufferuiv) \
     X(ClientWaitSync) \
+    X(ColorMaski) \
     X(CompileShader) \
     X(CompressedTexImage2D) \
     X(CreateProgram) \
@@ -48,6 +51,7 @@
     X(DebugMessageControl) \
     X(DeleteBuffers) \
     X(DeleteFramebuffers) \
+    X(DeleteProgram) \
     X(DeleteQueries) \
     X(DeleteRenderbuffers) \
     X(DeleteSamplers) \
@@ -56,6 +60,7 @@
     X(DeleteVertexArrays) \
     X(DetachShader) \
     X(DisableVertexAttribArray) \
+    X(Disablei) \
     X(DrawArraysInstanced) \
     X(DrawBuffers) \
     X(DrawElementsBaseVertex) \
@@ -63,6 +68,7 @@
     X(DrawRangeElements) \
     X(Enablei) \
     X(EnableVertexAttribArray) \
+    X(EndQuery) \
     X(FenceSync) \
     X(FramebufferRenderbuffer) \
     X(FramebufferTexture) \
@@ -70,66 +76,82 @@
     X(GenBuffers) \
     X(GenerateMipmap) \
     X(GenFramebuffers) \
+    X(GenQueries) \
     X(GenRenderbuffers) \
     X(GenSamplers) \
     X(GenVertexArrays) \
     X(GetActiveUniform) \
     X(GetAttribLocation) \
     X(GetBufferParameteriv) \
+    X(GetFramebufferAttachmentParameteriv) \
     X(GetInteger64v) \
     X(GetIntegeri_v) \
     X(GetProgramBinary) \
     X(GetProgramInfoLog) \
     X(GetProgramiv) \
+    X(GetQueryObjectiv) \
     X(GetQueryObjectui64v) \
     X(GetQueryObjectuiv) \
     X(GetShaderInfoLog) \
     X(GetShaderiv) \
     X(GetStringi) \
+    X(GetUniformBlockIndex) \
     X(GetUniformLocation) \
     X(IsFramebuffer) \
     X(IsProgram) \
     X(IsShader) \
     X(IsVertexArray) \
     X(LinkProgram) \
+    X(MapBuffer) \
     X(MapBufferRange) \
     X(MultiDrawArrays) \
     X(ObjectLabel) \
     X(PopDebugGroup) \
     X(ProgramParameteri) \
+    X(ProgramUniform1f) \
     X(ProgramUniform1i) \
     X(PushDebugGroup) \
     X(QueryCounter) \
     X(RenderbufferStorage) \
+    X(RenderbufferStorageMultisample) \
     X(SamplerParameterf) \
     X(SamplerParameteri) \
     X(ShaderSource) \
     X(TexImage3D) \
+    X(TexStorage2D) \
     X(TexSubImage3D) \
     X(Uniform1f) \
     X(Uniform1fv) \
     X(Uniform1i) \
     X(Uniform1iv) \
+    X(Uniform1ui) \
     X(Uniform1uiv) \
     X(Uniform2f) \
     X(Uniform2fv) \
     X(Uniform2i) \
     X(Uniform2iv) \
+    X(Uniform2ui) \
     X(Uniform2uiv) \
     X(Uniform3f) \
     X(Uniform3fv) \
     X(Uniform3i) \
     X(Uniform3iv) \
+    X(Uniform3ui) \
     X(Uniform3uiv) \
     X(Uniform4f) \
     X(Uniform4fv) \
+    X(Uniform4i) \
     X(Uniform4iv) \
     X(Uniform4ui) \
     X(Uniform4uiv) \
+    X(UniformBlockBinding) \
     X(UniformMatrix2fv) \
+    X(UniformMatrix3fv) \
     X(UniformMatrix4fv) \
+    X(UnmapBuffer) \
     X(UseProgram) \
     X(ValidateProgram) \
+    X(VertexAttribDivisor) \
     X(VertexAttribIPointer) \
     X(VertexAttribPointer) \
     X(WaitSync)

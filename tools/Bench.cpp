@@ -491,6 +491,11 @@ bool RunPassBench(Session& s) {
     for (const nlohmann::json& p : j.value("passes", nlohmann::json::array())) {
         PassResult pr;
         pr.config = p.value("config", "");
+        pr.group = p.value("group", "");
+        pr.width = p.value("width", 0);
+        pr.height = p.value("height", 0);
+        pr.flakes = p.value("flakes", std::uint64_t{0});
+        pr.glCalls = p.value("gl_calls", std::uint64_t{0});
         pr.pass = p.value("pass", "");
         pr.cost.frame = spread(p.value("frame_ms", nlohmann::json::object()));
         pr.cost.call = spread(p.value("call_ms", nlohmann::json::object()));
@@ -500,6 +505,20 @@ bool RunPassBench(Session& s) {
         pr.bytesWritten = p.value("bytes_written", 0.0);
         s.result.passes.push_back(pr);
     }
+    for (const nlohmann::json& g : j.value("growth", nlohmann::json::array())) {
+        GrowthFit fit;
+        fit.name = "pass bench: " + g.value("name", std::string());
+        fit.x = g.value("x", std::string());
+        const nlohmann::json points = g.value("points", nlohmann::json::object());
+        fit.xs = points.value("x", std::vector<double>());
+        fit.ms = points.value("frame_ms", std::vector<double>());
+        fit.line = FitLine(fit.xs, fit.ms);
+        s.result.growth.push_back(fit);
+    }
+    for (const nlohmann::json& n : j.value("notes", nlohmann::json::array()))
+        s.result.notes.push_back("pass bench: " + n.get<std::string>());
+    for (const nlohmann::json& w : j.value("warnings", nlohmann::json::array()))
+        s.result.warnings.push_back("pass bench: " + w.get<std::string>());
     return true;
 }
 

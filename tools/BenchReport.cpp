@@ -157,15 +157,24 @@ void PrintPasses(const BenchResult& r) {
     if (r.passes.empty())
         return;
     std::printf(
-        "\nPasses, isolated (frame ms: the pass and its glFinish; GB/s from the bytes it must move)\n");
-    std::printf("  %-30s %-12s %-22s %10s %10s %8s\n", "configuration", "pass", "time", "MB read",
-                "MB written", "GB/s");
+        "\nPasses, isolated (frame ms: the pass and its glFinish; x copy and x 13 divide by the reference;\n"
+        "GB/s from the bytes the pass must move)\n");
+    std::printf("  %-30s %-22s %-22s %6s %6s %5s %9s %9s %7s\n", "configuration", "pass", "time", "x copy",
+                "x 13", "calls", "MB read", "MB writ.", "GB/s");
+    std::string last;
     for (const PassResult& p : r.passes) {
-        const double s = p.cost.frame.median / 1000.0;
-        const std::string rate = s > 0 ? Fixed((p.bytesRead + p.bytesWritten) / s / 1.0e9, 2) : "-";
-        std::printf("  %-30s %-12s %-22s %10s %10s %8s\n", p.config.c_str(), p.pass.c_str(),
-                    WithSpread(p.cost.frame).c_str(), Megabytes(p.bytesRead).c_str(),
-                    Megabytes(p.bytesWritten).c_str(), rate.c_str());
+        const ReferenceResult* ref = FindReference(r, p.width, p.height);
+        const double ms = p.cost.frame.median;
+        const double s = ms / 1000.0;
+        const bool moves = p.bytesRead + p.bytesWritten > 0;
+        const std::string rate = s > 0 && moves ? Fixed((p.bytesRead + p.bytesWritten) / s / 1.0e9, 2) : "";
+        std::printf("  %-30s %-22s %-22s %6s %6s %5llu %9s %9s %7s\n",
+                    p.config == last ? "" : p.config.c_str(), p.pass.c_str(),
+                    WithSpread(p.cost.frame).c_str(), Ratio(ms, ref ? ref->copy.frame.median : 0).c_str(),
+                    Ratio(ms, ref ? ref->thirteen.frame.median : 0).c_str(),
+                    static_cast<unsigned long long>(p.glCalls), moves ? Megabytes(p.bytesRead).c_str() : "",
+                    moves ? Megabytes(p.bytesWritten).c_str() : "", rate.c_str());
+        last = p.config;
     }
 }
 
@@ -208,7 +217,7 @@ std::vector<PassBytes> EstimateBytes(int width, int height, std::uint64_t flakes
 }
 
 void PrintTable(const BenchResult& r) {
-    std::printf("ffgl-host bench: %s\n", r.plugin.c_str());
+    std::printf("bench: %s\n", r.plugin.c_str());
     std::printf("  renderer %s; %d cores; llvmpipe threads %s; mode %s\n", r.renderer.c_str(), r.cores,
                 r.lpThreads.c_str(), r.mode.c_str());
     std::printf(
@@ -222,6 +231,11 @@ void PrintTable(const BenchResult& r) {
     PrintBytes(r);
     PrintGrowth(r);
     PrintPasses(r);
+    if (!r.notes.empty()) {
+        std::printf("\nNotes\n");
+        for (const std::string& n : r.notes)
+            std::printf("  %s\n", n.c_str());
+    }
     std::vector<std::string> warnings = r.warnings;
     for (const ConfigResult& c : r.configs)
         for (const std::string& w : c.warnings)
@@ -290,11 +304,19 @@ nlohmann::json ToJson(const BenchResult& r) {
     for (const PassResult& p : r.passes) {
         nlohmann::json pj = CostJson(p.cost);
         pj["config"] = p.config;
+        pj["group"] = p.group;
+        pj["width"] = p.width;
+        pj["height"] = p.height;
+        pj["flakes"] = p.flakes;
         pj["pass"] = p.pass;
+        pj["gl_calls"] = p.glCalls;
+        pj["gl_calls_by_name"] = p.callsByName;
+        pj["ratio_to_reference"] = RatiosJson(p.cost.frame.median, FindReference(r, p.width, p.height));
         pj["bytes_read"] = p.bytesRead;
         pj["bytes_written"] = p.bytesWritten;
         j["passes"].push_back(pj);
     }
+    j["notes"] = r.notes;
     j["warnings"] = r.warnings;
     return j;
 }

@@ -82,8 +82,14 @@ struct GrowthFit {
 // Cost of one pass isolated through the engine's own passes.
 struct PassResult {
     std::string config;
+    std::string group;
+    int width = 0;
+    int height = 0;
+    std::uint64_t flakes = 0;
     std::string pass;
     CostSpread cost;
+    std::uint64_t glCalls = 0;
+    std::map<std::string, std::uint64_t> callsByName;
     double bytesRead = 0;
     double bytesWritten = 0;
 };
@@ -104,6 +110,7 @@ struct BenchResult {
     std::vector<GrowthFit> growth;
     std::vector<PassResult> passes;
     std::vector<std::string> warnings;
+    std::vector<std::string> notes;
 };
 
 const ReferenceResult* FindReference(const BenchResult& result, int width, int height);
