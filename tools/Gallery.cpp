@@ -19,8 +19,6 @@ namespace tools {
 
 namespace {
 
-constexpr std::int64_t OfflineStartNs = 1000000000;
-
 struct GalleryOptions {
     std::string path;
     std::string out;
@@ -63,11 +61,6 @@ std::optional<ParamValue> BlackBackground(const host::PluginDescription& d, FFUI
         }
     }
     return found;
-}
-
-int Fail(int code, const std::string& message) {
-    Complain(message);
-    return code;
 }
 
 struct Plan {
@@ -153,14 +146,12 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
 
 int RunGallery(const GalleryOptions& options) {
     Plan plan;
-    const std::optional<Size2> tile = ParseFrameSize(options.tile);
-    if (!tile)
-        return Fail(ExitUsage, "--tile expects WIDTHxHEIGHT (1 to 16384 each), not '" + options.tile + "'");
+    std::string error;
+    const std::optional<Size2> tile = SizeOption("--tile", options.tile, &error);
+    const std::optional<FrameRate> rate = RateOption(options.fps, &error);
+    if (!tile || !rate)
+        return Fail(ExitUsage, error);
     plan.tile = *tile;
-    const std::optional<FrameRate> rate = ParseFrameRate(options.fps);
-    if (!rate)
-        return Fail(ExitUsage,
-                    "--fps expects a rate such as 30, 29.97 or 30000/1001, not '" + options.fps + "'");
     plan.rate = *rate;
     plan.frames = std::max<std::int64_t>(1, FramesIn(options.seconds, plan.rate));
 
@@ -172,7 +163,6 @@ int RunGallery(const GalleryOptions& options) {
     for (const host::ParameterDescription& p : d.parameters)
         if (p.type == FF_TYPE_OPTION && SameName(p.name, options.over))
             plan.over = &p;
-    std::string error;
     std::vector<std::string> warnings;
     const auto values = ResolveParams(d, options.sets, &error, &warnings);
     if (!plan.over || plan.over->elements.empty()) {

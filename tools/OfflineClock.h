@@ -9,6 +9,9 @@
 
 namespace tools {
 
+// Where offline renders start the clock: any fixed value makes them repeatable.
+constexpr std::int64_t OfflineStartNs = 1000000000;
+
 // From now on, CLOCK_MONOTONIC read from inside the module at modulePath
 // (already loaded) or through the C++ runtime's steady clock answers the time
 // last set, starting at startNs; every other caller and clock gets the real

@@ -20,9 +20,6 @@ namespace tools {
 
 namespace {
 
-// Where the virtual clock starts: any fixed value makes runs repeatable.
-constexpr std::int64_t OfflineStartNs = 1000000000;
-
 struct RenderOptions {
     std::string path;
     std::string size = "1920x1080";
@@ -59,11 +56,6 @@ struct Run {
     std::int64_t frames = 0;
     std::vector<ParamValue> values;
 };
-
-int Fail(int code, const std::string& message) {
-    Complain(message);
-    return code;
-}
 
 // Everything after the plug-in is loaded and the options are checked. The
 // caller closes the session whatever this returns.
@@ -154,14 +146,12 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
 
 int RunRender(const RenderOptions& options) {
     Run run;
-    const std::optional<Size2> size = ParseFrameSize(options.size);
-    if (!size)
-        return Fail(ExitUsage, "--size expects WIDTHxHEIGHT (1 to 16384 each), not '" + options.size + "'");
+    std::string error;
+    const std::optional<Size2> size = SizeOption("--size", options.size, &error);
+    const std::optional<FrameRate> rate = RateOption(options.fps, &error);
+    if (!size || !rate)
+        return Fail(ExitUsage, error);
     run.size = *size;
-    const std::optional<FrameRate> rate = ParseFrameRate(options.fps);
-    if (!rate)
-        return Fail(ExitUsage,
-                    "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + options.fps + "'");
     run.rate = *rate;
     const std::optional<Backdrop> backdrop = ParseBackdrop(options.background);
     if (!backdrop)
@@ -186,7 +176,6 @@ int RunRender(const RenderOptions& options) {
     std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
     if (!session)
         return exitCode;
-    std::string error;
     std::vector<std::string> warnings;
     const auto values = ResolveParams(session->Description(), options.sets, &error, &warnings);
     if (!values) {

@@ -34,6 +34,20 @@ std::optional<Size2> ParseFrameSize(const std::string& text) {
     return Size2{*w, *h};
 }
 
+std::optional<Size2> SizeOption(const std::string& flag, const std::string& text, std::string* error) {
+    const std::optional<Size2> size = ParseFrameSize(text);
+    if (!size)
+        *error = flag + " expects WIDTHxHEIGHT (1 to 16384 each), not '" + text + "'";
+    return size;
+}
+
+std::optional<FrameRate> RateOption(const std::string& text, std::string* error) {
+    const std::optional<FrameRate> rate = ParseFrameRate(text);
+    if (!rate)
+        *error = "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + text + "'";
+    return rate;
+}
+
 std::optional<Backdrop> ParseBackdrop(const std::string& text) {
     if (text == "transparent")
         return Backdrop::Transparent;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/RenderPixels.h"
+#include "tools/RenderTime.h"
 
 #include <optional>
 #include <string>
@@ -18,5 +19,10 @@ std::optional<Size2> ParseFrameSize(const std::string& text);
 
 // "transparent", "black" or "checker".
 std::optional<Backdrop> ParseBackdrop(const std::string& text);
+
+// The same, for a command-line option: on failure the message names the flag
+// and shows what would be accepted.
+std::optional<Size2> SizeOption(const std::string& flag, const std::string& text, std::string* error);
+std::optional<FrameRate> RateOption(const std::string& text, std::string* error);
 
 } // namespace tools

@@ -9,6 +9,11 @@
 
 namespace tools {
 
+int Fail(int exitCode, const std::string& message) {
+    Complain(message);
+    return exitCode;
+}
+
 std::unique_ptr<RenderSession> RenderSession::Open(const std::string& path, int* exitCode) {
     std::unique_ptr<RenderSession> session(new RenderSession);
     session->path = path;

@@ -20,6 +20,9 @@
 
 namespace tools {
 
+// Prints "ffgl-host: message" and returns exitCode.
+int Fail(int exitCode, const std::string& message);
+
 class RenderSession {
   public:
     // Loads, initialises and describes the plug-in. On failure prints why and

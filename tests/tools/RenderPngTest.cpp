@@ -1,5 +1,6 @@
 // PNG files as render and gallery write them: every pixel reads back, grey
 // pictures are stored as grey, failures say so and leave no file behind.
+#include "RenderScratch.h"
 #include "host/Png.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,7 @@ int ColourType(const fs::path& file) {
     return static_cast<unsigned char>(header[25]);
 }
 
-class Png : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/render-png-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+using Png = rendertest::ScratchTest;
 
 TEST_F(Png, EveryKindReadsBackExactly) {
     struct Case {
@@ -63,7 +52,7 @@ TEST_F(Png, EveryKindReadsBackExactly) {
     const Case cases[] = {{3, false, false, 2}, {4, false, true, 6}, {3, true, false, 0}, {4, true, true, 4}};
     for (const Case& c : cases) {
         const host::Image image = Pattern(c.channels, c.grey);
-        const fs::path file = dir / ("p" + std::to_string(c.channels) + (c.grey ? "g" : "c") + ".png");
+        const fs::path file = scratch / ("p" + std::to_string(c.channels) + (c.grey ? "g" : "c") + ".png");
         std::string error;
         ASSERT_TRUE(host::WritePng(file.string(), image, &error, c.fast)) << error;
         EXPECT_EQ(ColourType(file), c.colourType) << file;
@@ -84,21 +73,21 @@ TEST_F(Png, FailuresAreReportedAndLeaveNothing) {
     std::string error;
     host::Image wrong = Pattern(3, false);
     wrong.pixels.pop_back();
-    EXPECT_FALSE(host::WritePng((dir / "wrong.png").string(), wrong, &error));
+    EXPECT_FALSE(host::WritePng((scratch / "wrong.png").string(), wrong, &error));
     EXPECT_NE(error.find("wrong size"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(dir / "wrong.png"));
+    EXPECT_FALSE(fs::exists(scratch / "wrong.png"));
 
     host::Image twoChannels = Pattern(3, false);
     twoChannels.channels = 2;
-    EXPECT_FALSE(host::WritePng((dir / "two.png").string(), twoChannels, &error));
+    EXPECT_FALSE(host::WritePng((scratch / "two.png").string(), twoChannels, &error));
 
-    EXPECT_FALSE(host::WritePng((dir / "no" / "such" / "dir.png").string(), Pattern(3, false), &error));
+    EXPECT_FALSE(host::WritePng((scratch / "no" / "such" / "dir.png").string(), Pattern(3, false), &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 
-    std::ofstream(dir / "text.png") << "not a picture";
-    EXPECT_FALSE(host::ReadPng((dir / "text.png").string(), &error));
+    std::ofstream(scratch / "text.png") << "not a picture";
+    EXPECT_FALSE(host::ReadPng((scratch / "text.png").string(), &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
-    EXPECT_FALSE(host::ReadPng((dir / "missing.png").string(), &error));
+    EXPECT_FALSE(host::ReadPng((scratch / "missing.png").string(), &error));
 }
 
 } // namespace

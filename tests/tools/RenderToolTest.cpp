@@ -1,6 +1,7 @@
 // ffgl-host render and gallery run as subprocesses, as users and the main
 // job run them: against the fake module (exact pixels, state warnings) and
 // our plug-in (repeatable offline renders, the clock's effect, the sheet).
+#include "RenderScratch.h"
 #include "host/Png.h"
 #include "tools/GallerySheet.h"
 #include "tools/RenderPixels.h"
@@ -79,17 +80,8 @@ Outcome Spawn(const std::vector<std::string>& args, const fs::path& scratch,
     return o;
 }
 
-class RenderTool : public ::testing::Test {
+class RenderTool : public rendertest::ScratchTest {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/render-tool-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(scratch, ec);
-    }
     Outcome Host(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
         args.insert(args.begin(), FFGL_HOST);
         return Spawn(args, scratch, env);
@@ -107,7 +99,6 @@ class RenderTool : public ::testing::Test {
         EXPECT_TRUE(image) << error;
         return image.value_or(host::Image{});
     }
-    fs::path scratch;
 };
 
 bool FfmpegMissing() {
