@@ -269,7 +269,14 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
     }
     if (!InitGlew())
         return Fail();
-    if (plugin->InitGL(viewport) != FF_SUCCESS) {
+    // An InitGL that throws may have made GL objects first; they go the way of
+    // a failed one's, through DeInitGL, before the object is deleted.
+    FFResult init = FF_FAIL;
+    try {
+        init = plugin->InitGL(viewport);
+    } catch (...) {
+    }
+    if (init != FF_SUCCESS) {
         plugin->DeInitGL();
         return Fail();
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct Script {
     int failSetIndex = -1;
     bool throwOnSet = false;
     bool throwInConstructor = false;
+    bool throwInInitGL = false;
     FFResult initResult = FF_SUCCESS;
     bool topLeft = false;
     FFResult factoryResult = FF_SUCCESS;
@@ -60,6 +62,8 @@ class Probe : public CFFGLPlugin {
 
     FFResult InitGL(const FFGLViewportStruct* vp) override {
         script.log.push_back("InitGL");
+        if (script.throwInInitGL)
+            throw std::bad_alloc();
         if (script.initResult == FF_SUCCESS)
             currentViewport = *vp;
         return script.initResult;
@@ -292,9 +296,17 @@ TEST_F(FfglFramework, RefusedDefaultDeletesTheObjectBeforeInitGL) {
 }
 
 TEST_F(FfglFramework, FailedInitGLIsFollowedByDeInitGLAndDelete) {
-    for (FFResult result : {FF_FAIL, FFResult{1}}) {
+    // A thrown InitGL may have made GL objects before it threw: they are
+    // freed the same way as after a failure result.
+    struct Case {
+        FFResult result;
+        bool throws;
+    } cases[] = {{FF_FAIL, false}, {FFResult{1}, false}, {FF_SUCCESS, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.throws ? "throws" : std::to_string(c.result));
         script.log.clear();
-        script.initResult = result;
+        script.initResult = c.result;
+        script.throwInInitGL = c.throws;
         EXPECT_EQ(Instantiate(), nullptr);
         ASSERT_GE(script.log.size(), 3u);
         EXPECT_EQ(Log(script.log.end() - 3, script.log.end()), (Log{"InitGL", "DeInitGL", "destroy"}));
