@@ -204,6 +204,7 @@ Command AddGallery(CLI::App& parent) {
     app->add_option("--set", options->sets, "Parameter value for every picture, Name=Value (repeatable)")
         ->type_size(1)
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app->add_flag("--strict", options->strict, "Fail on any GL state or GL error problem instead of warning");
     return {app, [options] { return RunGallery(*options); }};

@@ -211,6 +211,7 @@ Command AddRender(CLI::App& parent) {
                     "Parameter value, Name=Value (repeatable): options by element name, switches on/off")
         ->type_size(1)
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...");
     app->add_option("--video", options->video, "Video file written by ffmpeg (H.264), e.g. out.mp4");

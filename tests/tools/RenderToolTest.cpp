@@ -117,7 +117,8 @@ const std::uint8_t* Pixel(const host::Image& image, int x, int y) {
 
 TEST_F(RenderTool, FakeFramesHaveTheColourTheParametersAsk) {
     const Outcome o =
-        Host({"render", FAKE_PLUGIN, "--size", "8x4", "--frames", "3", "--offline", "--set", "Level=0.5",
+        // Options before the path: one value per --set, the path is not a second one.
+        Host({"render", "--set", "Level=0.5", FAKE_PLUGIN, "--size", "8x4", "--frames", "3", "--offline",
               "--set", "Mode=Blue", "--set", "Caption=a b=c", "--out", (scratch / "f").string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(Frames(scratch / "f"),
