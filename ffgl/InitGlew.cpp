@@ -9,17 +9,22 @@ namespace {
 enum class GlewState { Untried, Loaded, Failed };
 GlewState glewState = GlewState::Untried;
 
+} // namespace
+
+// Every entry point beyond 1.1 that the framework and the engine call: under
+// the forgiven GLX error, one left null would crash at its first call.
 bool EntryPointsLoaded() {
     return glGenFramebuffers && glBindFramebuffer && glFramebufferTexture2D && glFramebufferRenderbuffer &&
            glCheckFramebufferStatus && glDeleteFramebuffers && glDrawBuffers && glGenRenderbuffers &&
-           glRenderbufferStorage && glGenVertexArrays && glBindVertexArray && glGenBuffers && glBufferData &&
-           glVertexAttribPointer && glEnableVertexAttribArray && glClearBufferfv && glGenerateMipmap &&
-           glActiveTexture && glCreateShader && glShaderSource && glCompileShader && glCreateProgram &&
-           glAttachShader && glLinkProgram && glUseProgram && glGetUniformLocation && glUniform1f &&
-           glUniform2f && glUniform3f && glUniform1i && glUniform1iv && glUniform1ui && glUniform2i;
+           glBindRenderbuffer && glRenderbufferStorage && glDeleteRenderbuffers && glGenVertexArrays &&
+           glBindVertexArray && glDeleteVertexArrays && glGenBuffers && glBindBuffer && glBufferData &&
+           glDeleteBuffers && glVertexAttribPointer && glEnableVertexAttribArray && glClearBufferfv &&
+           glGenerateMipmap && glActiveTexture && glCreateShader && glShaderSource && glCompileShader &&
+           glGetShaderiv && glGetShaderInfoLog && glDeleteShader && glCreateProgram && glAttachShader &&
+           glLinkProgram && glGetProgramiv && glGetProgramInfoLog && glDeleteProgram && glUseProgram &&
+           glGetUniformLocation && glUniform1f && glUniform2f && glUniform3f && glUniform1i && glUniform1iv &&
+           glUniform1ui && glUniform2i;
 }
-
-} // namespace
 
 bool GlewResultUsable(GLenum result, bool contextCurrent, bool entryPointsLoaded) {
     if (result == GLEW_OK)

@@ -12,6 +12,10 @@ namespace ffgl {
 // points; that one result counts when a context is current and they are there.
 bool GlewResultUsable(GLenum result, bool contextCurrent, bool entryPointsLoaded);
 
+// Whether GLEW has every entry point beyond 1.1 that the framework and the
+// engine call; reads GLEW's pointers only.
+bool EntryPointsLoaded();
+
 // True once GLEW has loaded everything the framework and engine call.
 bool InitGlew();
 

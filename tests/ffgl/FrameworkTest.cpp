@@ -529,6 +529,47 @@ TEST_F(FfglFramework, GlewStartsOnceForTheProcess) {
     EXPECT_TRUE(ffgl::InitGlew());
 }
 
+// Whether the check notices this one GLEW pointer left null.
+template <class Pointer> bool NoticedMissing(Pointer& entry) {
+    const Pointer loaded = entry;
+    entry = nullptr;
+    const bool noticed = !ffgl::EntryPointsLoaded();
+    entry = loaded;
+    return noticed;
+}
+
+// Every call beyond 1.1 in the framework and the engine, so that forgiving
+// GLEW's GLX error can never leave one of them null.
+TEST_F(FfglFramework, EveryEntryPointCalledBeyondOneOneIsChecked) {
+    ASSERT_TRUE(ffgl::InitGlew());
+    ASSERT_TRUE(ffgl::EntryPointsLoaded());
+    struct Entry {
+        const char* name;
+        bool noticed;
+    };
+// clang-format off
+#define NEEDED(f) Entry{"gl" #f, NoticedMissing(__glew##f)}
+    const Entry entries[] = {
+        NEEDED(GenFramebuffers), NEEDED(BindFramebuffer), NEEDED(FramebufferTexture2D),
+        NEEDED(FramebufferRenderbuffer), NEEDED(CheckFramebufferStatus), NEEDED(DeleteFramebuffers),
+        NEEDED(DrawBuffers), NEEDED(ClearBufferfv), NEEDED(GenerateMipmap), NEEDED(GenRenderbuffers),
+        NEEDED(BindRenderbuffer), NEEDED(RenderbufferStorage), NEEDED(DeleteRenderbuffers),
+        NEEDED(GenVertexArrays), NEEDED(BindVertexArray), NEEDED(DeleteVertexArrays), NEEDED(GenBuffers),
+        NEEDED(BindBuffer), NEEDED(BufferData), NEEDED(DeleteBuffers), NEEDED(VertexAttribPointer),
+        NEEDED(EnableVertexAttribArray), NEEDED(ActiveTexture), NEEDED(CreateShader), NEEDED(ShaderSource),
+        NEEDED(CompileShader), NEEDED(GetShaderiv), NEEDED(GetShaderInfoLog), NEEDED(DeleteShader),
+        NEEDED(CreateProgram), NEEDED(AttachShader), NEEDED(LinkProgram), NEEDED(GetProgramiv),
+        NEEDED(GetProgramInfoLog), NEEDED(DeleteProgram), NEEDED(UseProgram), NEEDED(GetUniformLocation),
+        NEEDED(Uniform1f), NEEDED(Uniform2f), NEEDED(Uniform3f), NEEDED(Uniform1i), NEEDED(Uniform1iv),
+        NEEDED(Uniform1ui), NEEDED(Uniform2i)
+    };
+#undef NEEDED
+    // clang-format on
+    for (const Entry& e : entries)
+        EXPECT_TRUE(e.noticed) << e.name;
+    EXPECT_TRUE(ffgl::EntryPointsLoaded());
+}
+
 TEST(FfglGlewResult, OnlyNoGlxDisplayIsForgivenAndOnlyWithAContext) {
     struct Case {
         GLenum result;
