@@ -4,8 +4,7 @@
 #include "host/CheckedInstance.h"
 #include "host/Description.h"
 #include "host/GlDebug.h"
-#include "host/Module.h"
-#include "support/GlTest.h"
+#include "support/ModuleTest.h"
 
 #include <GL/glew.h>
 
@@ -16,22 +15,11 @@ namespace {
 
 constexpr unsigned Look = 0, Amount = 1, Background = 10, Credit = 11;
 
-class HostFrameTest : public testsupport::GlTest {
+class HostFrameTest : public testsupport::ModuleTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        std::string error;
-        module = host::Module::Load(ZEL_MODULE_PATH, &error);
-        ASSERT_TRUE(module) << error;
-        plugin = std::make_unique<host::Plugin>(*module);
-        ASSERT_TRUE(plugin->Initialise());
-    }
     void TearDown() override {
-        if (plugin)
-            plugin->Deinitialise();
-        plugin.reset();
-        module.reset();
-        GlTest::TearDown();
+        target.Release();
+        ModuleTest::TearDown();
     }
 
     // A frame target of the given size, cleared to a colour no frame writes.
@@ -48,8 +36,6 @@ protected:
             ADD_FAILURE() << p;
     }
 
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<host::Plugin> plugin;
     host::Framebuffer target;
 };
 

@@ -5,7 +5,7 @@
 #include "host/CheckedInstance.h"
 #include "host/Framebuffer.h"
 #include "host/Plugin.h"
-#include "support/GlTest.h"
+#include "support/ModuleTest.h"
 
 #include <GL/glew.h>
 
@@ -13,24 +13,12 @@
 
 namespace {
 
-class HostZelSnow : public testsupport::GlTest {
+class HostZelSnow : public testsupport::ModuleTest {
   protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        std::string error;
-        module = host::Module::Load(ZEL_PLUGIN, &error);
-        ASSERT_TRUE(module) << error;
-        plugin = std::make_unique<host::Plugin>(*module);
-        ASSERT_TRUE(plugin->GetInfo());
-        ASSERT_TRUE(plugin->Initialise());
-    }
     void TearDown() override {
         for (host::Framebuffer* fb : {&first, &second})
             fb->Release();
-        if (plugin) {
-            EXPECT_TRUE(plugin->Deinitialise());
-        }
-        GlTest::TearDown();
+        ModuleTest::TearDown();
     }
     static std::string Joined(const std::vector<std::string>& lines) {
         std::string all;
@@ -43,8 +31,6 @@ class HostZelSnow : public testsupport::GlTest {
         ASSERT_TRUE(fb.Create(w, h, host::PixelFormat::RGBA8, &error)) << error;
     }
 
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<host::Plugin> plugin;
     host::Framebuffer first, second;
 };
 

@@ -6,7 +6,7 @@
 #include "host/Module.h"
 #include "host/Plugin.h"
 #include "shaders/CreditGlyphs.h"
-#include "support/GlTest.h"
+#include "support/ModuleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +18,13 @@ namespace {
 
 constexpr unsigned Amount = 1, Credit = 11;
 
-class ModuleTagTest : public testsupport::GlTest {
+class ModuleTagTest : public testsupport::ModuleTest {
   protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        std::string error;
-        module = host::Module::Load(ZEL_MODULE_PATH, &error);
-        ASSERT_TRUE(module) << error;
-        plugin = std::make_unique<host::Plugin>(*module);
-        ASSERT_TRUE(plugin->Initialise());
-    }
     void TearDown() override {
         target.Release();
-        if (plugin)
-            plugin->Deinitialise();
-        plugin.reset();
-        module.reset();
-        GlTest::TearDown();
+        ModuleTest::TearDown();
     }
 
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<host::Plugin> plugin;
     host::Framebuffer target;
 };
 
