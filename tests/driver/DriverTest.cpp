@@ -2,8 +2,10 @@
 // from the static libraries with a test-driven clock, checking what the host
 // cannot see (GL names, the recorded viewport, the uniforms the passes sent).
 #include "driver/DrivenClock.h"
+#include "engine/FrameSettings.h"
 #include "engine/GpuResources.h"
 #include "engine/PointSize.h"
+#include "engine/StepClock.h"
 #include "host/Framebuffer.h"
 #include "host/GlDebug.h"
 #include "host/GlState.h"
@@ -18,6 +20,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -324,6 +328,128 @@ TEST_F(DriverTest, AmountZeroStepsWithoutPassesAndKeepsTheFlakes) {
         }
     EXPECT_GT(live, 0);
     EXPECT_GT(keptLife, live * 9 / 10);
+    Finish(std::move(z));
+}
+
+// Every uniform of the three programs after a step, read back by name and
+// type from the program, against the settings of that frame and the step's
+// clocks: a wrong name, a swapped value or a wrong setter shows here.
+TEST_F(DriverTest, EveryUniformCarriesItsValue) {
+    const FFGLViewportStruct vp{3, 2, 40, 24};
+    Target(48, 30);
+    auto z = Make(vp);
+    // Blizzard, with every parameter off its default so no two values coincide.
+    const float params[12] = {2.0f, 0.3f, 0.7f, 0.6f, -0.4f, 0.8f, 0.3f, 0.9f, 0.4f, 0.2f, 1.0f, 1.0f};
+    for (unsigned i = 0; i < 12; ++i)
+        ASSERT_EQ(z->SetFloatParameter(i, params[i]), FF_SUCCESS);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    testsupport::AdvanceClockNs(40 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS); // the second step: clocks off zero
+    ASSERT_EQ(z->Timing().stepCount, 2u);
+
+    const engine::FrameSettings s = engine::ComputeFrameSettings(z->paramValues, {3, 2, 40, 24});
+    const engine::FrameTiming& t = z->Timing();
+    const engine::GpuResources& g = z->Gpu();
+    const GLuint sim = g.simShader.GetGLID(), sprite = g.spriteShader.GetGLID(),
+                 composite = g.compositeShader.GetGLID();
+    const float wind = engine::GustWind(s, static_cast<float>(t.gustClock));
+
+    struct Floats {
+        GLuint program;
+        const char* name;
+        GLenum type;
+        std::vector<float> value;
+    } floats[] = {
+        {sim, "Dt", GL_FLOAT, {0.04f}},
+        {sim, "FlowT", GL_FLOAT, {static_cast<float>(t.flowClock)}},
+        {sim, "FlowFreq", GL_FLOAT, {s.FlowFreq}},
+        {sim, "Turb", GL_FLOAT, {s.Turb}},
+        {sim, "Drag", GL_FLOAT, {s.Drag}},
+        {sim, "Grav", GL_FLOAT, {s.Grav}},
+        {sim, "Aspect", GL_FLOAT, {s.Aspect}},
+        {sim, "YS", GL_FLOAT, {s.YS}},
+        {sim, "YD", GL_FLOAT, {s.YD}},
+        {sim, "DepthK", GL_FLOAT, {s.DepthK}},
+        {sim, "Life", GL_FLOAT, {8.6399994f}},
+        {sim, "Time", GL_FLOAT, {static_cast<float>(t.simClock)}},
+        {sim, "Wind", GL_FLOAT, {wind}},
+        {sprite, "Aspect", GL_FLOAT, {s.Aspect}},
+        {sprite, "YS", GL_FLOAT, {s.YS}},
+        // Sent, but the sprite stage uses only YDIV: not an active uniform there.
+        {sprite, "YD", GL_NONE, {}},
+        {sprite, "DepthK", GL_FLOAT, {s.DepthK}},
+        {sprite, "SizePx", GL_FLOAT, {s.SizePx}},
+        {sprite, "SizeSpd", GL_FLOAT, {s.SizeSpd}},
+        {sprite, "Gain", GL_FLOAT, {s.Gain}},
+        {sprite, "Sparkle", GL_FLOAT, {s.Sparkle}},
+        {sprite, "Time", GL_FLOAT, {static_cast<float>(t.frameClock)}},
+        {sprite, "MaxPt", GL_FLOAT, {g.maxPointSize}},
+        {sprite, "HalfH", GL_FLOAT, {s.HalfH}},
+        {sprite, "Colour", GL_FLOAT_VEC3, {0.9f, 0.4f, 0.2f}},
+        {composite, "Texel", GL_FLOAT_VEC2, {1.0f / 40, 1.0f / 24}},
+        {composite, "Px", GL_FLOAT, {s.Px}},
+        {composite, "Glow", GL_FLOAT, {s.Glow}},
+        {composite, "Black", GL_FLOAT, {1.0f}},
+    };
+    struct Ints {
+        GLuint program;
+        const char* name;
+        GLenum type;
+        GLint size; // array length
+        std::vector<int> value;
+    } ints[] = {
+        {sim, "S0", GL_SAMPLER_2D, 1, {0}},
+        {sim, "S1", GL_SAMPLER_2D, 1, {1}},
+        {sim, "Count", GL_INT, 1, {s.particleCount}},
+        {sim, "Frame", GL_UNSIGNED_INT, 1, {2}},
+        {sprite, "S0", GL_SAMPLER_2D, 1, {0}},
+        {sprite, "S1", GL_SAMPLER_2D, 1, {1}},
+        {composite, "Acc", GL_SAMPLER_2D, 1, {0}},
+        {composite, "Credit", GL_INT, 1, {1}},
+        {composite, "CRB", GL_INT, 28, std::vector<int>(z->Credit(), z->Credit() + 28)},
+        {composite, "Res", GL_INT_VEC2, 1, {40, 24}},
+        {composite, "Org", GL_INT_VEC2, 1, {3, 2}},
+    };
+    // The declared type and array length of an active uniform.
+    auto declared = [](GLuint program, const char* name, GLenum* type) {
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(program, 1, &name, &index);
+        GLint size = 0;
+        *type = GL_NONE;
+        if (index != GL_INVALID_INDEX)
+            glGetActiveUniform(program, index, 0, nullptr, &size, type, nullptr);
+        return size;
+    };
+    for (const Floats& f : floats) {
+        SCOPED_TRACE(f.name);
+        GLenum type;
+        EXPECT_EQ(declared(f.program, f.name, &type), f.value.empty() ? 0 : 1);
+        EXPECT_EQ(type, f.type);
+        if (f.value.empty())
+            continue;
+        std::vector<float> read(f.value.size(), NAN);
+        glGetUniformfv(f.program, glGetUniformLocation(f.program, f.name), read.data());
+        EXPECT_EQ(read, f.value);
+    }
+    for (const Ints& i : ints) {
+        SCOPED_TRACE(i.name);
+        GLenum type;
+        EXPECT_EQ(declared(i.program, i.name, &type), i.size);
+        EXPECT_EQ(type, i.type);
+        std::vector<int> read;
+        for (GLint k = 0; k < i.size; ++k) {
+            const std::string name =
+                i.size > 1 ? std::string(i.name) + "[" + std::to_string(k) + "]" : i.name;
+            const GLint location = glGetUniformLocation(i.program, name.c_str());
+            int v[2] = {-7, -7};
+            if (type == GL_UNSIGNED_INT)
+                glGetUniformuiv(i.program, location, reinterpret_cast<GLuint*>(v));
+            else
+                glGetUniformiv(i.program, location, v);
+            read.insert(read.end(), v, v + (type == GL_INT_VEC2 ? 2 : 1));
+        }
+        EXPECT_EQ(read, i.value);
+    }
     Finish(std::move(z));
 }
 
