@@ -248,4 +248,36 @@ TEST_F(SpriteFragmentTest, GlintDrawsAStarAlongTheScreenAxes) {
     EXPECT_GT(pixels[(armY * Size + armX) * 4], 100.0f * pixels[(offY * Size + offX) * 4]);
 }
 
+// The star starts above a glint of 0.001, not at any glint: just below, the
+// square's corners outside the round core are discarded; just above, the
+// faint star keeps every fragment of the square.
+TEST_F(SpriteFragmentTest, StarNeedsAGlintAboveAThousandth) {
+    struct FaintCase {
+        const char* name;
+        float sparkle;
+        bool star;
+    };
+    const FaintCase cases[] = {{"below", 0.0008f, false}, {"above", 0.0012f, true}};
+    for (const FaintCase& f : cases) {
+        Case c{f.name, Square(), Flake(X(31.375f), X(32.625f), 0.0f, -0.2f, fixtures::GlintSeed)};
+        c.u.DepthK = 1.0f;
+        c.u.Sparkle = f.sparkle;
+        c.u.Time = fixtures::GlintPeakTime;
+        c.u.SizePx = 34.0f; // about 15.6 pixels, round
+        SpriteVertex v;
+        const Counts n = Check(c, &v);
+        EXPECT_EQ(v.vK, 1.0f) << f.name;
+        EXPECT_EQ(v.vGl > 0.001f, f.star) << f.name << " vGl " << v.vGl;
+        EXPECT_GT(v.vGl, 0.0005f) << f.name;
+        EXPECT_GT(n.core, 150) << f.name;
+        if (f.star) {
+            EXPECT_EQ(n.discarded, 0) << f.name;
+            EXPECT_GT(n.outside, 30) << f.name;
+        } else {
+            EXPECT_GT(n.discarded, 30) << f.name;
+            EXPECT_EQ(n.outside, 0) << f.name;
+        }
+    }
+}
+
 } // namespace
