@@ -23,6 +23,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,58 +105,14 @@ struct Samples {
     std::map<std::string, std::uint64_t> byName;
 };
 
-tools::CostSpread Summarise(const std::vector<tools::FrameCost>& costs) {
-    std::vector<double> frame, call, gpu, cpu;
-    for (const tools::FrameCost& c : costs) {
-        frame.push_back(c.frameMs);
-        call.push_back(c.callMs);
-        gpu.push_back(c.gpuMs);
-        cpu.push_back(c.cpuMs);
-    }
-    return {tools::Summarise(frame), tools::Summarise(call), tools::Summarise(gpu), tools::Summarise(cpu)};
-}
-
 struct Bench {
     Options options;
     tools::FrameTimer timer;
     unsigned int samplesQuery = 0;
     tools::BenchResult result;
     std::vector<std::string> allocationNotes;
+    std::vector<std::pair<std::pair<int, int>, tools::ReferenceSamples>> references;
 };
-
-void MeasureReference(Bench& b, int w, int h) {
-    if (tools::FindReference(b.result, w, h))
-        return;
-    host::Framebuffer target;
-    tools::ReferencePasses passes;
-    std::string error;
-    if (!target.Create(w, h, host::PixelFormat::RGBA8, &error) || !passes.Create(w, h, &error)) {
-        b.result.warnings.push_back(error);
-        passes.Release();
-        target.Release();
-        return;
-    }
-    std::vector<tools::FrameCost> empty, copy, thirteen;
-    for (int i = -b.options.warmup; i < b.options.runs * b.options.frames; ++i) {
-        const tools::FrameCost e = b.timer.Measure([&] { passes.Empty(target); });
-        const tools::FrameCost c = b.timer.Measure([&] { passes.Copy(target); });
-        const tools::FrameCost t = b.timer.Measure([&] { passes.Thirteen(target); });
-        if (i < 0)
-            continue;
-        empty.push_back(e);
-        copy.push_back(c);
-        thirteen.push_back(t);
-    }
-    passes.Release();
-    target.Release();
-    tools::ReferenceResult ref;
-    ref.width = w;
-    ref.height = h;
-    ref.empty = Summarise(empty);
-    ref.copy = Summarise(copy);
-    ref.thirteen = Summarise(thirteen);
-    b.result.references.push_back(ref);
-}
 
 // Times one pass and counts its GL calls.
 void Time(Bench& b, Samples& into, const std::function<void()>& pass) {
@@ -172,18 +129,21 @@ void Time(Bench& b, Samples& into, const std::function<void()>& pass) {
 
 void RunConfig(Bench& b, const Config& c) {
     std::fprintf(stderr, "passes: %s\n", c.label.c_str());
-    MeasureReference(b, c.width, c.height);
-
     host::Framebuffer target;
+    tools::ReferencePasses references;
     std::string error;
-    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error)) {
+    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
+        !references.Create(c.width, c.height, &error)) {
         b.result.warnings.push_back(c.label + ": " + error);
+        references.Release();
+        target.Release();
         return;
     }
     engine::GpuResources gpu;
     if (engine::InitGL(gpu) != FF_SUCCESS) {
         b.result.warnings.push_back(c.label + ": InitGL failed");
         engine::DeInitGL(gpu);
+        references.Release();
         target.Release();
         return;
     }
@@ -217,11 +177,27 @@ void RunConfig(Bench& b, const Config& c) {
         frame();
     }
     bench::TakeAllocations();
+    tools::ReferenceSamples unused;
+    tools::MeasureReferenceFrames(b.timer, references, target, unused);
+
+    // Frames per run: as many as fit the budget, at least two, unless fixed.
+    int frames = b.options.frames;
+    if (frames <= 0) {
+        bench::SetClockNs(now += StepIntervalNs);
+        target.Bind();
+        const tools::FrameCost probe = b.timer.Measure(frame);
+        const double budgetMs = b.options.quick ? 100.0 : 1000.0;
+        frames = std::clamp(static_cast<int>(budgetMs / std::max(3.0 * probe.frameMs, 1.0)), 2, 5);
+    }
+    bench::TakeAllocations();
 
     std::map<std::string, Samples> passes;
     std::uint64_t allocations = 0;
+    int framesCounted = 0;
+    tools::ReferenceSamples own;
     for (int r = 0; r < b.options.runs; ++r) {
-        for (int f = 0; f < b.options.frames; ++f) {
+        tools::MeasureReferenceFrames(b.timer, references, target, own);
+        for (int f = 0; f < frames; ++f) {
             // Whole frames first: one composite-only (the clock holds), one step.
             target.Bind();
             Time(b, passes["frame: composite-only"], frame);
@@ -229,6 +205,7 @@ void RunConfig(Bench& b, const Config& c) {
             target.Bind();
             Time(b, passes["frame: step"], frame);
             allocations += bench::TakeAllocations();
+            framesCounted += 2;
 
             // The same step pass by pass, in ProcessFrame's order.
             bench::SetClockNs(now += StepIntervalNs);
@@ -273,7 +250,17 @@ void RunConfig(Bench& b, const Config& c) {
         fragments = n;
     }
     engine::DeInitGL(gpu);
+    references.Release();
     target.Release();
+    const tools::ReferenceResult ownResult = own.Result(c.width, c.height);
+    bool pooled = false;
+    for (auto& [size, samples] : b.references)
+        if (size == std::pair{c.width, c.height}) {
+            samples.Add(own);
+            pooled = true;
+        }
+    if (!pooled)
+        b.references.push_back({{c.width, c.height}, own});
 
     const std::vector<tools::PassBytes> bytes =
         tools::EstimateBytes(c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
@@ -290,7 +277,8 @@ void RunConfig(Bench& b, const Config& c) {
         p.height = c.height;
         p.flakes = static_cast<std::uint64_t>(s.particleCount);
         p.pass = name;
-        p.cost = Summarise(it->second.costs);
+        p.cost = tools::SummariseCosts(it->second.costs);
+        p.ratios = tools::Ratios(p.cost.frame.median, ownResult);
         p.glCalls = it->second.calls;
         p.callsByName = it->second.byName;
         for (const tools::PassBytes& pb : bytes)
@@ -300,17 +288,87 @@ void RunConfig(Bench& b, const Config& c) {
             }
         b.result.passes.push_back(p);
     }
-    const double frames = 2.0 * b.options.runs * b.options.frames;
     char note[160];
     std::snprintf(note, sizeof note, "%s: %.2f heap allocations per frame inside ProcessFrame",
-                  c.label.c_str(), static_cast<double>(allocations) / frames);
+                  c.label.c_str(), static_cast<double>(allocations) / std::max(framesCounted, 1));
     b.allocationNotes.push_back(note);
+}
+
+// The host-side CPU of a call, where the GL work is next to nothing: many
+// frames at a tiny size, the glFinish outside the timed part; and the shader
+// helper's uniform lookup alone, over the composite's names.
+void MeasureCpu(Bench& b) {
+    constexpr int W = 64, H = 36;
+    const int frames = b.options.quick ? 200 : 2000;
+    std::fprintf(stderr, "passes: host-side CPU at %dx%d\n", W, H);
+    host::Framebuffer target;
+    std::string error;
+    engine::GpuResources gpu;
+    if (!target.Create(W, H, host::PixelFormat::RGBA8, &error) || engine::InitGL(gpu) != FF_SUCCESS) {
+        b.result.warnings.push_back("host-side CPU: " +
+                                    (error.empty() ? std::string("InitGL failed") : error));
+        engine::DeInitGL(gpu);
+        target.Release();
+        return;
+    }
+    engine::FrameTiming timing;
+    float params[12];
+    DefaultParameters(params);
+    std::int32_t credit[28];
+    shaders::PackCreditWords(shaders::CreditText, credit);
+    const engine::Viewport viewport{0, 0, W, H};
+    const engine::FrameInputs in{params, credit, viewport, target.Name()};
+    std::int64_t now = 0;
+    std::vector<double> composite, step;
+    for (int i = -10; i < frames; ++i) {
+        for (bool isStep : {false, true}) {
+            if (isStep)
+                bench::SetClockNs(now += StepIntervalNs);
+            target.Bind();
+            glFinish();
+            const long long t0 = tools::ThreadCpuNs();
+            engine::ProcessFrame(gpu, timing, in);
+            const long long t1 = tools::ThreadCpuNs();
+            glFinish();
+            if (i >= 0)
+                (isStep ? step : composite).push_back(static_cast<double>(t1 - t0) / 1.0e6);
+        }
+    }
+    for (auto [name, samples] :
+         {std::pair{"CPU: composite-only call", &composite}, std::pair{"CPU: step call", &step}}) {
+        tools::PassResult p;
+        p.config = "host-side CPU " + std::to_string(W) + "x" + std::to_string(H);
+        p.group = "cpu";
+        p.width = W;
+        p.height = H;
+        p.pass = name;
+        p.cost.frame = tools::Summarise(*samples);
+        p.cost.cpu = p.cost.frame;
+        b.result.passes.push_back(p);
+    }
+
+    const char* names[] = {"Acc", "Texel", "Px", "Glow", "Black", "Credit", "CRB", "Res", "Org"};
+    const int rounds = b.options.quick ? 20000 : 200000;
+    GLint sink = 0;
+    const long long t0 = tools::ThreadCpuNs();
+    for (int r = 0; r < rounds; ++r)
+        for (const char* name : names)
+            sink += gpu.compositeShader.FindUniform(name);
+    const long long t1 = tools::ThreadCpuNs();
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "uniform lookup (FFGLShader::FindUniform, cached): %.1f ns per name (%d)",
+                  static_cast<double>(t1 - t0) / (static_cast<double>(rounds) * 9), sink != 0);
+    b.result.notes.push_back(note);
+    engine::DeInitGL(gpu);
+    target.Release();
 }
 
 // Per-pass growth with the flake count at the growth viewport.
 void FitPasses(tools::BenchResult& r) {
     for (const char* pass : {"simulation", "sprites", "frame: step"}) {
         tools::GrowthFit fit{std::string(pass) + " vs flakes", "flakes", {}, {}, {}};
+        std::vector<double> cpu;
         std::string at;
         for (const tools::PassResult& p : r.passes) {
             if (p.group != "growth" && !(p.group == "looks" && p.config.rfind("Blizzard", 0) == 0))
@@ -327,10 +385,12 @@ void FitPasses(tools::BenchResult& r) {
             at = std::to_string(p.width) + "x" + std::to_string(p.height);
             fit.xs.push_back(static_cast<double>(p.flakes));
             fit.ms.push_back(p.cost.frame.median);
+            cpu.push_back(p.cost.cpu.median);
         }
         fit.name += " (Blizzard " + at + ")";
         fit.line = tools::FitLine(fit.xs, fit.ms);
         r.growth.push_back(fit);
+        r.growth.push_back({fit.name + ", CPU time", "flakes", fit.xs, cpu, tools::FitLine(fit.xs, cpu)});
     }
     tools::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
     for (const tools::PassResult& p : r.passes)
@@ -354,8 +414,6 @@ int CoresAvailable() {
 int Run(Options o) {
     if (o.runs <= 0)
         o.runs = o.quick ? 1 : 3;
-    if (o.frames <= 0)
-        o.frames = o.quick ? 2 : 5;
     if (o.warmup <= 0)
         o.warmup = o.quick ? 1 : 2;
     std::string error;
@@ -389,11 +447,14 @@ int Run(Options o) {
     for (const Config& c : MakeConfigs(o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
             RunConfig(b, c);
+    if (o.only.empty())
+        MeasureCpu(b);
     glDeleteQueries(1, &b.samplesQuery);
     b.timer.Release();
     for (const std::string& e : host::TakeGlErrors())
         b.result.warnings.push_back("GL error: " + e);
     context.reset();
+    tools::PoolReferences(b.result, b.references);
     FitPasses(b.result);
     for (const std::string& n : b.allocationNotes)
         b.result.notes.push_back(n);
@@ -419,7 +480,7 @@ int main(int argc, char** argv) {
     app.add_flag("--quick", o.quick, "A smoke run of a few seconds: small sizes, one look");
     app.add_flag("--full", o.full, "Add 7680x4320 for every look");
     app.add_option("--runs", o.runs, "Runs per configuration (default 3, quick 1)");
-    app.add_option("--frames", o.frames, "Frames per run (default 5, quick 2)");
+    app.add_option("--frames", o.frames, "Frames per run (default: as many as fit about a second, 2 to 5)");
     app.add_option("--warmup", o.warmup, "Unmeasured step frames first (default 2, quick 1)");
     app.add_option("--only", o.only, "Only the configurations whose label contains TEXT");
     app.get_option("--quick")->excludes(app.get_option("--full"));

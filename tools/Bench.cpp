@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +70,16 @@ struct Session {
     unsigned int samplesQuery = 0;
     std::int64_t virtualNs = 0;
     BenchResult result;
+    // Reference frames of every configuration, pooled by size.
+    std::vector<std::pair<std::pair<int, int>, ReferenceSamples>> references;
+
+    ReferenceSamples& ReferencesAt(int w, int h) {
+        for (auto& [size, samples] : references)
+            if (size == std::pair{w, h})
+                return samples;
+        references.push_back({{w, h}, {}});
+        return references.back().second;
+    }
 };
 
 std::string SizeText(int w, int h) {
@@ -123,14 +134,15 @@ std::vector<Config> MakeConfigs(const host::PluginDescription& d, const BenchOpt
     // The densest look reaches the state's capacity on a very wide viewport.
     Size wide = {8400, 1000};
     Size growthSize = {1920, 1080};
-    std::vector<float> amounts = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    // With the looks' own configuration at the default Amount, five counts.
+    std::vector<float> amounts = {0.0f, 0.25f, 0.75f, 1.0f};
     std::vector<Size> pixelSweep = {{640, 360}, {2560, 1440}};
     if (o.quick) {
         sizes = {{160, 90}, {320, 180}};
         looks.resize(1);
         wide = {840, 100};
         growthSize = {160, 90};
-        amounts = {0.0f, 0.5f, 1.0f};
+        amounts = {0.0f, 1.0f};
         pixelSweep = {{96, 54}};
     }
     const bool amount = FindParameter(d, "Amount") != nullptr;
@@ -153,53 +165,6 @@ std::vector<Config> MakeConfigs(const host::PluginDescription& d, const BenchOpt
                 add("growth", dense, growthSize, a);
     }
     return configs;
-}
-
-CostSpread Summarise(const std::vector<FrameCost>& costs) {
-    std::vector<double> frame, call, gpu, cpu;
-    for (const FrameCost& c : costs) {
-        frame.push_back(c.frameMs);
-        call.push_back(c.callMs);
-        gpu.push_back(c.gpuMs);
-        cpu.push_back(c.cpuMs);
-    }
-    return {tools::Summarise(frame), tools::Summarise(call), tools::Summarise(gpu), tools::Summarise(cpu)};
-}
-
-void MeasureReference(Session& s, int w, int h) {
-    if (FindReference(s.result, w, h))
-        return;
-    host::Framebuffer target;
-    ReferencePasses passes;
-    std::string error;
-    if (!target.Create(w, h, host::PixelFormat::RGBA8, &error) || !passes.Create(w, h, &error)) {
-        s.result.warnings.push_back("reference passes at " + SizeText(w, h) + ": " + error);
-        passes.Release();
-        target.Release();
-        return;
-    }
-    std::vector<FrameCost> empty, copy, thirteen;
-    const int count = s.options.runs * s.options.frames;
-    for (int i = -s.options.warmup; i < count; ++i) {
-        // Interleaved, so that drift of the machine touches all three alike.
-        const FrameCost e = s.timer.Measure([&] { passes.Empty(target); });
-        const FrameCost c = s.timer.Measure([&] { passes.Copy(target); });
-        const FrameCost t = s.timer.Measure([&] { passes.Thirteen(target); });
-        if (i < 0)
-            continue;
-        empty.push_back(e);
-        copy.push_back(c);
-        thirteen.push_back(t);
-    }
-    passes.Release();
-    target.Release();
-    ReferenceResult ref;
-    ref.width = w;
-    ref.height = h;
-    ref.empty = Summarise(empty);
-    ref.copy = Summarise(copy);
-    ref.thirteen = Summarise(thirteen);
-    s.result.references.push_back(ref);
 }
 
 struct FrameRecord {
@@ -252,7 +217,7 @@ KindResult Kind(const std::vector<FrameRecord>& frames) {
     }
     if (!frames.empty())
         k.callsByName = frames.back().calls.byName;
-    k.cost = Summarise(costs);
+    k.cost = SummariseCosts(costs);
     return k;
 }
 
@@ -276,17 +241,21 @@ ConfigResult RunConfig(Session& s, const Config& c) {
     out.amount = c.amount;
     std::fprintf(stderr, "bench: %s\n", c.label.c_str());
 
-    MeasureReference(s, c.width, c.height);
     host::Framebuffer target;
+    ReferencePasses references;
     std::string error;
-    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error)) {
+    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
+        !references.Create(c.width, c.height, &error)) {
         out.warnings.push_back(error);
+        references.Release();
+        target.Release();
         return out;
     }
     host::CheckedInstance instance(*s.plugin);
     const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height)};
     if (!instance.InstantiateGL(viewport)) {
         out.warnings.push_back("the plug-in refused InstantiateGL");
+        references.Release();
         target.Release();
         return out;
     }
@@ -328,10 +297,26 @@ ConfigResult RunConfig(Session& s, const Config& c) {
     };
     run(true, s.options.warmup, false);
     run(false, s.options.warmup, false);
-    for (int r = 0; r < s.options.runs && !failed; ++r) {
-        run(false, s.options.frames, true);
-        run(true, s.options.frames, true);
+    ReferenceSamples unused;
+    MeasureReferenceFrames(s.timer, references, target, unused);
+    // Frames per run: as many as fit the budget, at least two, unless fixed.
+    int frames = s.options.frames;
+    if (frames <= 0) {
+        const FrameRecord probe = TimedFrame(s, id, target, true);
+        const double budgetMs = s.options.quick ? 100.0 : 1000.0;
+        frames = std::clamp(static_cast<int>(budgetMs / std::max(probe.cost.frameMs, 1.0)), 2, 5);
     }
+    ReferenceSamples own;
+    for (int r = 0; r < s.options.runs && !failed; ++r) {
+        run(false, frames, true);
+        run(true, frames, true);
+        // The floor run by run, so that a change of the machine's load shows
+        // in the reference as in the frames.
+        MeasureReferenceFrames(s.timer, references, target, own);
+    }
+    out.reference = own.Result(c.width, c.height);
+    s.ReferencesAt(c.width, c.height).Add(own);
+    references.Release();
     out.composite = Kind(composite);
     out.step = Kind(step);
     if (!failed) {
@@ -369,58 +354,63 @@ ConfigResult RunConfig(Session& s, const Config& c) {
     return out;
 }
 
+// Each fit twice: over the frame time, and over the CPU time of all threads,
+// which a busy machine disturbs less.
+void AddFits(BenchResult& r, const std::string& name, const std::string& x, const std::vector<double>& xs,
+             const std::vector<double>& frameMs, const std::vector<double>& cpuMs) {
+    GrowthFit wall{name, x, xs, frameMs, FitLine(xs, frameMs)};
+    GrowthFit cpu{name + ", CPU time", x, xs, cpuMs, FitLine(xs, cpuMs)};
+    r.growth.push_back(wall);
+    r.growth.push_back(cpu);
+}
+
 void FitGrowth(BenchResult& r) {
-    // The step frame against the flake count, at the one growth viewport.
-    GrowthFit flakes{"step frame vs flakes", "flakes", {}, {}, {}};
-    GrowthFit stepOnly{"step frame - composite-only frame vs flakes", "flakes", {}, {}, {}};
-    std::string at;
-    for (const ConfigResult& c : r.configs) {
-        if (c.group != "growth" || !c.amount || c.step.cost.frame.n == 0)
-            continue;
-        at = c.look + " " + SizeText(c.width, c.height);
-        flakes.xs.push_back(static_cast<double>(c.step.points));
-        flakes.ms.push_back(c.step.cost.frame.median);
-        stepOnly.xs.push_back(static_cast<double>(c.step.points));
-        stepOnly.ms.push_back(c.step.cost.frame.median - c.composite.cost.frame.median);
-    }
-    if (!flakes.xs.empty()) {
-        flakes.name += " (" + at + ")";
-        stepOnly.name += " (" + at + ")";
-        flakes.line = FitLine(flakes.xs, flakes.ms);
-        stepOnly.line = FitLine(stepOnly.xs, stepOnly.ms);
-        r.growth.push_back(flakes);
-        r.growth.push_back(stepOnly);
+    // The step frame against the flake count: every configuration of the
+    // growth sweep's look and size, whatever its group.
+    const ConfigResult* sweep = nullptr;
+    for (const ConfigResult& c : r.configs)
+        if (c.group == "growth" && c.amount && !sweep)
+            sweep = &c;
+    if (sweep) {
+        std::vector<double> flakes, step, stepCpu, stepOnly, stepOnlyCpu;
+        for (const ConfigResult& c : r.configs) {
+            if (c.look != sweep->look || c.width != sweep->width || c.height != sweep->height ||
+                c.step.cost.frame.n == 0)
+                continue;
+            flakes.push_back(static_cast<double>(c.step.points));
+            step.push_back(c.step.cost.frame.median);
+            stepCpu.push_back(c.step.cost.cpu.median);
+            stepOnly.push_back(c.step.cost.frame.median - c.composite.cost.frame.median);
+            stepOnlyCpu.push_back(c.step.cost.cpu.median - c.composite.cost.cpu.median);
+        }
+        const std::string at = " (" + sweep->look + " " + SizeText(sweep->width, sweep->height) + ")";
+        AddFits(r, "step frame vs flakes" + at, "flakes", flakes, step, stepCpu);
+        AddFits(r, "step minus composite-only vs flakes" + at, "flakes", flakes, stepOnly, stepOnlyCpu);
     }
 
     // The composite against the pixel count: the first look at every size.
     const std::string first = r.configs.empty() ? std::string() : r.configs.front().look;
-    GrowthFit pixels{"composite-only frame vs pixels (" + (first.empty() ? "defaults" : first) + ")",
-                     "pixels",
-                     {},
-                     {},
-                     {}};
+    std::vector<double> pixels, composite, compositeCpu;
     for (const ConfigResult& c : r.configs) {
         if (c.look != first || c.amount || c.composite.cost.frame.n == 0)
             continue;
-        pixels.xs.push_back(static_cast<double>(c.width) * c.height);
-        pixels.ms.push_back(c.composite.cost.frame.median);
+        pixels.push_back(static_cast<double>(c.width) * c.height);
+        composite.push_back(c.composite.cost.frame.median);
+        compositeCpu.push_back(c.composite.cost.cpu.median);
     }
-    pixels.line = FitLine(pixels.xs, pixels.ms);
-    r.growth.push_back(pixels);
+    AddFits(r, "composite-only frame vs pixels (" + (first.empty() ? std::string("defaults") : first) + ")",
+            "pixels", pixels, composite, compositeCpu);
 
-    GrowthFit copy{"reference copy vs pixels", "pixels", {}, {}, {}};
-    GrowthFit thirteen{"reference 13 reads vs pixels", "pixels", {}, {}, {}};
+    std::vector<double> refPixels, copy, copyCpu, thirteen, thirteenCpu;
     for (const ReferenceResult& ref : r.references) {
-        const double px = static_cast<double>(ref.width) * ref.height;
-        copy.xs.push_back(px);
-        copy.ms.push_back(ref.copy.frame.median);
-        thirteen.xs.push_back(px);
-        thirteen.ms.push_back(ref.thirteen.frame.median);
+        refPixels.push_back(static_cast<double>(ref.width) * ref.height);
+        copy.push_back(ref.copy.frame.median);
+        copyCpu.push_back(ref.copy.cpu.median);
+        thirteen.push_back(ref.thirteen.frame.median);
+        thirteenCpu.push_back(ref.thirteen.cpu.median);
     }
-    copy.line = FitLine(copy.xs, copy.ms);
-    thirteen.line = FitLine(thirteen.xs, thirteen.ms);
-    r.growth.push_back(copy);
-    r.growth.push_back(thirteen);
+    AddFits(r, "reference copy vs pixels", "pixels", refPixels, copy, copyCpu);
+    AddFits(r, "reference 13 reads vs pixels", "pixels", refPixels, thirteen, thirteenCpu);
 }
 
 int CoresAvailable() {
@@ -501,6 +491,7 @@ bool RunPassBench(Session& s) {
         pr.cost.call = spread(p.value("call_ms", nlohmann::json::object()));
         pr.cost.gpu = spread(p.value("gpu_ms", nlohmann::json::object()));
         pr.cost.cpu = spread(p.value("cpu_ms", nlohmann::json::object()));
+        pr.ratios = p.value("ratio_to_reference", std::map<std::string, double>());
         pr.bytesRead = p.value("bytes_read", 0.0);
         pr.bytesWritten = p.value("bytes_written", 0.0);
         s.result.passes.push_back(pr);
@@ -525,8 +516,6 @@ bool RunPassBench(Session& s) {
 int Run(BenchOptions o) {
     if (o.runs <= 0)
         o.runs = o.quick ? 1 : 3;
-    if (o.frames <= 0)
-        o.frames = o.quick ? 2 : 5;
     if (o.warmup <= 0)
         o.warmup = o.quick ? 1 : 2;
 
@@ -580,6 +569,7 @@ int Run(BenchOptions o) {
     for (const Config& c : MakeConfigs(*description, o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
             s.result.configs.push_back(RunConfig(s, c));
+    PoolReferences(s.result, s.references);
     FitGrowth(s.result);
 
     glDeleteQueries(1, &s.samplesQuery);
@@ -617,7 +607,8 @@ Command AddBench(CLI::App& parent) {
     app->add_flag("--full", options->full, "Add 7680x4320 for every look");
     app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
     app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)");
-    app->add_option("--frames", options->frames, "Frames of each kind per run (default 5, quick 2)");
+    app->add_option("--frames", options->frames,
+                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)");
     app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)");
     app->add_option("--only", options->only, "Only the configurations whose label contains TEXT");
     app->add_option(

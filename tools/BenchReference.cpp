@@ -196,4 +196,11 @@ void ReferencePasses::Thirteen(const host::Framebuffer& target) const {
     Draw(thirteenProgram, target);
 }
 
+void MeasureReferenceFrames(FrameTimer& timer, const ReferencePasses& passes, const host::Framebuffer& target,
+                            ReferenceSamples& samples) {
+    samples.empty.push_back(timer.Measure([&] { passes.Empty(target); }));
+    samples.copy.push_back(timer.Measure([&] { passes.Copy(target); }));
+    samples.thirteen.push_back(timer.Measure([&] { passes.Thirteen(target); }));
+}
+
 } // namespace tools

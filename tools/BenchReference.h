@@ -6,6 +6,8 @@
 #pragma once
 
 #include "host/Framebuffer.h"
+#include "tools/BenchReport.h"
+#include "tools/BenchTimer.h"
 
 #include <string>
 
@@ -40,5 +42,9 @@ class ReferencePasses {
     int width = 0;
     int height = 0;
 };
+
+// One frame of each reference pass into target, timed and appended.
+void MeasureReferenceFrames(FrameTimer& timer, const ReferencePasses& passes, const host::Framebuffer& target,
+                            ReferenceSamples& samples);
 
 } // namespace tools

@@ -55,21 +55,29 @@ nlohmann::json CostJson(const CostSpread& c) {
             {"cpu_ms", SpreadJson(c.cpu)}};
 }
 
-nlohmann::json RatiosJson(double ms, const ReferenceResult* ref) {
+nlohmann::json RatiosJson(const std::map<std::string, double>& ratios) {
     nlohmann::json j = nlohmann::json::object();
-    if (!ref)
-        return j;
-    auto put = [&](const char* key, const CostSpread& c) {
-        if (c.frame.n > 0 && c.frame.median > 0)
-            j[key] = ms / c.frame.median;
-    };
-    put("empty", ref->empty);
-    put("copy", ref->copy);
-    put("thirteen_reads", ref->thirteen);
+    for (const auto& [key, value] : ratios)
+        j[key] = value;
     return j;
 }
 
-nlohmann::json KindJson(const KindResult& k, const ReferenceResult* ref) {
+nlohmann::json ReferenceJson(const ReferenceResult& ref) {
+    return {{"width", ref.width},
+            {"height", ref.height},
+            {"empty", CostJson(ref.empty)},
+            {"copy", CostJson(ref.copy)},
+            {"thirteen_reads", CostJson(ref.thirteen)}};
+}
+
+std::string RatioOf(const std::map<std::string, double>& ratios, const char* key) {
+    auto it = ratios.find(key);
+    if (it == ratios.end())
+        return "-";
+    return Fixed(it->second, it->second >= 100 ? 0 : it->second >= 10 ? 1 : 2);
+}
+
+nlohmann::json KindJson(const KindResult& k, const ReferenceResult& ref) {
     nlohmann::json j = CostJson(k.cost);
     j["gl_calls_min"] = k.callsMin;
     j["gl_calls_max"] = k.callsMax;
@@ -77,11 +85,13 @@ nlohmann::json KindJson(const KindResult& k, const ReferenceResult* ref) {
     j["point_vertices"] = k.points;
     if (k.samples)
         j["samples_passed"] = *k.samples;
-    j["ratio_to_reference"] = RatiosJson(k.cost.frame.median, ref);
+    j["ratio_to_reference"] = RatiosJson(Ratios(k.cost.frame.median, ref));
     return j;
 }
 
 void PrintReferences(const BenchResult& r) {
+    if (r.references.empty())
+        return;
     std::printf("\nReference passes on the same context, into the same host framebuffer (frame ms)\n");
     std::printf("  %-11s %-22s %-22s %-22s\n", "size", "empty frame", "copy one texture",
                 "13 reads per pixel");
@@ -92,15 +102,17 @@ void PrintReferences(const BenchResult& r) {
 }
 
 void PrintFrames(const BenchResult& r) {
+    if (r.configs.empty())
+        return;
     std::printf(
-        "\nFrames (frame ms: median [quartiles]; x copy and x 13 divide by the reference at that size)\n");
+        "\nFrames (frame ms: median [quartiles]; x copy and x 13 divide by the reference frames measured\n"
+        "between this configuration's own runs)\n");
     std::printf("  %-30s %7s  %-22s %6s %6s  %-22s %6s %6s  %-9s %s\n", "configuration", "flakes",
                 "composite-only frame", "x copy", "x 13", "step frame", "x copy", "x 13", "GL calls",
                 "lookups");
     for (const ConfigResult& c : r.configs) {
-        const ReferenceResult* ref = FindReference(r, c.width, c.height);
-        const double copy = ref ? ref->copy.frame.median : 0;
-        const double thirteen = ref ? ref->thirteen.frame.median : 0;
+        const double copy = c.reference.copy.frame.median;
+        const double thirteen = c.reference.thirteen.frame.median;
         const std::string calls =
             std::to_string(c.composite.callsMax) + "/" + std::to_string(c.step.callsMax);
         std::printf(
@@ -124,6 +136,8 @@ void PrintFrames(const BenchResult& r) {
 }
 
 void PrintBytes(const BenchResult& r) {
+    if (r.configs.empty())
+        return;
     std::printf(
         "\nBytes each pass must move per frame (MB read / written, estimated from sizes and counts)\n");
     for (const ConfigResult& c : r.configs) {
@@ -142,12 +156,12 @@ void PrintGrowth(const BenchResult& r) {
     std::printf("\nGrowth (least squares over frame ms)\n");
     for (const GrowthFit& g : r.growth) {
         if (!g.line.valid) {
-            std::printf("  %-44s no fit (too few points)\n", g.name.c_str());
+            std::printf("  %-58s no fit (too few points)\n", g.name.c_str());
             continue;
         }
         const bool flakes = g.x == "flakes";
         const double scale = flakes ? 1000.0 : 1.0e6;
-        std::printf("  %-44s %8.4f ms per %s, intercept %7.3f ms, r2 %.4f, %zu points\n", g.name.c_str(),
+        std::printf("  %-58s %8.4f ms per %s, intercept %8.3f ms, r2 %.3f, %zu points\n", g.name.c_str(),
                     g.line.slope * scale, flakes ? "1000 flakes" : "megapixel", g.line.intercept, g.line.r2,
                     g.xs.size());
     }
@@ -157,28 +171,72 @@ void PrintPasses(const BenchResult& r) {
     if (r.passes.empty())
         return;
     std::printf(
-        "\nPasses, isolated (frame ms: the pass and its glFinish; x copy and x 13 divide by the reference;\n"
-        "GB/s from the bytes the pass must move)\n");
+        "\nPasses, isolated (frame ms: the pass and its glFinish; x copy and x 13 divide by the reference\n"
+        "frames measured between this configuration's passes; GB/s from the bytes the pass must move)\n");
     std::printf("  %-30s %-22s %-22s %6s %6s %5s %9s %9s %7s\n", "configuration", "pass", "time", "x copy",
                 "x 13", "calls", "MB read", "MB writ.", "GB/s");
     std::string last;
     for (const PassResult& p : r.passes) {
-        const ReferenceResult* ref = FindReference(r, p.width, p.height);
         const double ms = p.cost.frame.median;
         const double s = ms / 1000.0;
         const bool moves = p.bytesRead + p.bytesWritten > 0;
         const std::string rate = s > 0 && moves ? Fixed((p.bytesRead + p.bytesWritten) / s / 1.0e9, 2) : "";
         std::printf("  %-30s %-22s %-22s %6s %6s %5llu %9s %9s %7s\n",
                     p.config == last ? "" : p.config.c_str(), p.pass.c_str(),
-                    WithSpread(p.cost.frame).c_str(), Ratio(ms, ref ? ref->copy.frame.median : 0).c_str(),
-                    Ratio(ms, ref ? ref->thirteen.frame.median : 0).c_str(),
-                    static_cast<unsigned long long>(p.glCalls), moves ? Megabytes(p.bytesRead).c_str() : "",
+                    WithSpread(p.cost.frame).c_str(), RatioOf(p.ratios, "copy").c_str(),
+                    RatioOf(p.ratios, "thirteen_reads").c_str(), static_cast<unsigned long long>(p.glCalls),
+                    moves ? Megabytes(p.bytesRead).c_str() : "",
                     moves ? Megabytes(p.bytesWritten).c_str() : "", rate.c_str());
         last = p.config;
     }
 }
 
 } // namespace
+
+CostSpread SummariseCosts(const std::vector<FrameCost>& costs) {
+    std::vector<double> frame, call, gpu, cpu;
+    for (const FrameCost& c : costs) {
+        frame.push_back(c.frameMs);
+        call.push_back(c.callMs);
+        gpu.push_back(c.gpuMs);
+        cpu.push_back(c.cpuMs);
+    }
+    return {Summarise(frame), Summarise(call), Summarise(gpu), Summarise(cpu)};
+}
+
+void ReferenceSamples::Add(const ReferenceSamples& other) {
+    empty.insert(empty.end(), other.empty.begin(), other.empty.end());
+    copy.insert(copy.end(), other.copy.begin(), other.copy.end());
+    thirteen.insert(thirteen.end(), other.thirteen.begin(), other.thirteen.end());
+}
+
+ReferenceResult ReferenceSamples::Result(int width, int height) const {
+    ReferenceResult ref;
+    ref.width = width;
+    ref.height = height;
+    ref.empty = SummariseCosts(empty);
+    ref.copy = SummariseCosts(copy);
+    ref.thirteen = SummariseCosts(thirteen);
+    return ref;
+}
+
+std::map<std::string, double> Ratios(double ms, const ReferenceResult& ref) {
+    std::map<std::string, double> out;
+    auto put = [&](const char* key, const CostSpread& c) {
+        if (ms > 0 && c.frame.n > 0 && c.frame.median > 0)
+            out[key] = ms / c.frame.median;
+    };
+    put("empty", ref.empty);
+    put("copy", ref.copy);
+    put("thirteen_reads", ref.thirteen);
+    return out;
+}
+
+void PoolReferences(BenchResult& result,
+                    const std::vector<std::pair<std::pair<int, int>, ReferenceSamples>>& bySize) {
+    for (const auto& [size, samples] : bySize)
+        result.references.push_back(samples.Result(size.first, size.second));
+}
 
 const ReferenceResult* FindReference(const BenchResult& result, int width, int height) {
     for (const ReferenceResult& ref : result.references)
@@ -220,10 +278,12 @@ void PrintTable(const BenchResult& r) {
     std::printf("bench: %s\n", r.plugin.c_str());
     std::printf("  renderer %s; %d cores; llvmpipe threads %s; mode %s\n", r.renderer.c_str(), r.cores,
                 r.lpThreads.c_str(), r.mode.c_str());
+    const std::string frames =
+        r.frames > 0 ? std::to_string(r.frames) : std::string("2 to 5 (about a second)");
     std::printf(
-        "  %d runs of %d frames of each kind per configuration, after %d warm-up frames of each kind;\n"
+        "  %d runs of %s frames of each kind per configuration, after %d warm-up frames of each kind;\n"
         "  composite-only frames hold the plug-in's clock, step frames advance it 1/60 s (%s)\n",
-        r.runs, r.frames, r.warmup, r.offlineClock ? "offline clock" : "NO offline clock: real time");
+        r.runs, frames.c_str(), r.warmup, r.offlineClock ? "offline clock" : "NO offline clock: real time");
     if (!r.coreCallsCounted)
         std::printf("  GL 1.x calls of the plug-in are NOT counted (the executable does not export them)\n");
     PrintReferences(r);
@@ -264,14 +324,10 @@ nlohmann::json ToJson(const BenchResult& r) {
         "GL_TIME_ELAPSED, cpu_ms = CPU time of all threads";
     j["references"] = nlohmann::json::array();
     for (const ReferenceResult& ref : r.references)
-        j["references"].push_back({{"width", ref.width},
-                                   {"height", ref.height},
-                                   {"empty", CostJson(ref.empty)},
-                                   {"copy", CostJson(ref.copy)},
-                                   {"thirteen_reads", CostJson(ref.thirteen)}});
+        j["references"].push_back(ReferenceJson(ref));
     j["configs"] = nlohmann::json::array();
     for (const ConfigResult& c : r.configs) {
-        const ReferenceResult* ref = FindReference(r, c.width, c.height);
+        const ReferenceResult& ref = c.reference;
         nlohmann::json cj = {{"label", c.label},
                              {"group", c.group},
                              {"look", c.look},
@@ -280,6 +336,7 @@ nlohmann::json ToJson(const BenchResult& r) {
                              {"flakes", c.step.points},
                              {"composite_only", KindJson(c.composite, ref)},
                              {"step", KindJson(c.step, ref)},
+                             {"reference", ReferenceJson(c.reference)},
                              {"first_frame_ms", c.firstFrameMs},
                              {"first_frame_gl_calls", c.firstFrameCalls},
                              {"uniform_lookups_after_first_frame", c.lookupsAfterFirst},
@@ -311,7 +368,7 @@ nlohmann::json ToJson(const BenchResult& r) {
         pj["pass"] = p.pass;
         pj["gl_calls"] = p.glCalls;
         pj["gl_calls_by_name"] = p.callsByName;
-        pj["ratio_to_reference"] = RatiosJson(p.cost.frame.median, FindReference(r, p.width, p.height));
+        pj["ratio_to_reference"] = RatiosJson(p.ratios);
         pj["bytes_read"] = p.bytesRead;
         pj["bytes_written"] = p.bytesWritten;
         j["passes"].push_back(pj);

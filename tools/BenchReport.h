@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/BenchStats.h"
+#include "tools/BenchTimer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,8 @@ struct KindResult {
     std::optional<std::uint64_t> samples;
 };
 
+CostSpread SummariseCosts(const std::vector<FrameCost>& costs);
+
 // The floor at one size: the same timing around the reference passes.
 struct ReferenceResult {
     int width = 0;
@@ -44,6 +47,19 @@ struct ReferenceResult {
     CostSpread copy;
     CostSpread thirteen;
 };
+
+// Reference frames as measured, so that they can be pooled over configurations.
+struct ReferenceSamples {
+    std::vector<FrameCost> empty;
+    std::vector<FrameCost> copy;
+    std::vector<FrameCost> thirteen;
+
+    void Add(const ReferenceSamples& other);
+    ReferenceResult Result(int width, int height) const;
+};
+
+// Median frame time over the reference medians: "empty", "copy", "thirteen_reads".
+std::map<std::string, double> Ratios(double ms, const ReferenceResult& ref);
 
 // Estimated traffic of one pass: bytes it must read and write at least.
 struct PassBytes {
@@ -59,6 +75,8 @@ struct ConfigResult {
     int width = 0;
     int height = 0;
     std::optional<float> amount;
+    // Measured between this configuration's own frames, run by run.
+    ReferenceResult reference;
     KindResult composite;
     KindResult step;
     // The first frame: creation of per-size objects and shader compilation.
@@ -90,6 +108,8 @@ struct PassResult {
     CostSpread cost;
     std::uint64_t glCalls = 0;
     std::map<std::string, std::uint64_t> callsByName;
+    // To the reference frames measured between this configuration's passes.
+    std::map<std::string, double> ratios;
     double bytesRead = 0;
     double bytesWritten = 0;
 };
@@ -114,6 +134,10 @@ struct BenchResult {
 };
 
 const ReferenceResult* FindReference(const BenchResult& result, int width, int height);
+
+// Pools the samples by size into result.references, in order of first use.
+void PoolReferences(BenchResult& result,
+                    const std::vector<std::pair<std::pair<int, int>, ReferenceSamples>>& bySize);
 
 // Estimated bytes for a frame of the given size and flake count, pass by pass:
 // simulation, sprites (when the blended fragments are known), mip rebuild and

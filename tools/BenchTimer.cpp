@@ -27,6 +27,10 @@ long long HostClockNs() {
     return Read(CLOCK_MONOTONIC_RAW);
 }
 
+long long ThreadCpuNs() {
+    return Read(CLOCK_THREAD_CPUTIME_ID);
+}
+
 bool FrameTimer::Create() {
     Release();
     glGenQueries(1, &query);

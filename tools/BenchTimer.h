@@ -40,5 +40,7 @@ class FrameTimer {
 
 // Nanoseconds of the raw monotonic clock: no virtual clock answers for it.
 long long HostClockNs();
+// CPU nanoseconds of the calling thread alone.
+long long ThreadCpuNs();
 
 } // namespace tools

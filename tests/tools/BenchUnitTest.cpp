@@ -93,17 +93,13 @@ TEST(BenchBytes, SpritesMipsAndComposite) {
     EXPECT_DOUBLE_EQ(Read(bytes, "composite", true), 8 * 4);
 }
 
-TEST(BenchReport, JsonCarriesRatiosToTheReferenceAtTheSameSize) {
+TEST(BenchReport, JsonCarriesRatiosToTheConfigurationsOwnReference) {
     tools::BenchResult r;
-    tools::ReferenceResult ref;
-    ref.width = 64;
-    ref.height = 32;
-    ref.copy.frame = tools::Summarise({2});
-    ref.thirteen.frame = tools::Summarise({4});
-    r.references.push_back(ref);
     tools::ConfigResult c;
     c.width = 64;
     c.height = 32;
+    c.reference.copy.frame = tools::Summarise({2});
+    c.reference.thirteen.frame = tools::Summarise({4});
     c.composite.cost.frame = tools::Summarise({6});
     r.configs.push_back(c);
     const nlohmann::json j = tools::ToJson(r);
@@ -111,6 +107,24 @@ TEST(BenchReport, JsonCarriesRatiosToTheReferenceAtTheSameSize) {
     EXPECT_DOUBLE_EQ(ratios["copy"].get<double>(), 3);
     EXPECT_DOUBLE_EQ(ratios["thirteen_reads"].get<double>(), 1.5);
     EXPECT_FALSE(ratios.contains("empty"));
+}
+
+TEST(BenchReport, ReferencesPoolBySizeInOrderOfFirstUse) {
+    tools::ReferenceSamples a, b;
+    tools::FrameCost cost;
+    cost.frameMs = 1;
+    a.copy.push_back(cost);
+    cost.frameMs = 3;
+    b.copy.push_back(cost);
+    a.Add(b);
+    tools::BenchResult r;
+    tools::PoolReferences(r, {{{8, 4}, a}, {{2, 2}, b}});
+    ASSERT_EQ(r.references.size(), 2u);
+    EXPECT_EQ(r.references[0].width, 8);
+    EXPECT_EQ(r.references[0].copy.frame.n, 2u);
+    EXPECT_DOUBLE_EQ(r.references[0].copy.frame.median, 2);
+    EXPECT_EQ(tools::FindReference(r, 2, 2), &r.references[1]);
+    EXPECT_EQ(tools::FindReference(r, 3, 3), nullptr);
 }
 
 } // namespace
