@@ -98,27 +98,29 @@ GLint FFGLShader::FindUniform(const char* name) {
     return location;
 }
 
+// A name the program lacks is still sent, to location -1, which OpenGL
+// ignores: every run of a pass makes the same calls whatever the program uses.
 void FFGLShader::Set(const char* name, float v) {
     const GLint location = FindUniform(name);
-    if (location >= 0)
+    if (program)
         glUniform1f(location, v);
 }
 
 void FFGLShader::Set(const char* name, float a, float b) {
     const GLint location = FindUniform(name);
-    if (location >= 0)
+    if (program)
         glUniform2f(location, a, b);
 }
 
 void FFGLShader::Set(const char* name, float a, float b, float c) {
     const GLint location = FindUniform(name);
-    if (location >= 0)
+    if (program)
         glUniform3f(location, a, b, c);
 }
 
 void FFGLShader::Set(const char* name, int v) {
     const GLint location = FindUniform(name);
-    if (location >= 0)
+    if (program)
         glUniform1i(location, v);
 }
 
