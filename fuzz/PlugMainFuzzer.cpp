@@ -143,10 +143,19 @@ FFGLViewportStruct PickViewport(FuzzedDataProvider& in) {
     const FFUInt32 overTexture = static_cast<FFUInt32>(s.maxTextureSize) + 1;
     const FFUInt32 overRenderbuffer = static_cast<FFUInt32>(s.maxRenderbufferSize) + 1;
     const FFGLViewportStruct odd[] = {
-        {0, 0, 0, 0},         {0, 0, 1, 1},           {0, 0, 1, 100000},     {0, 0, 100000, 1},
-        {0, 0, 0, 64},        {0, 0, 64, 0},          {0, 0, overTexture, 1}, {0, 0, 1, overTexture},
-        {0, 0, overRenderbuffer, 2}, {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0, 0x80000000u, 1},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, 8, 8}, {0x7FFFFFFFu, 3, 16, 9},
+        {0, 0, 0, 0},
+        {0, 0, 1, 1},
+        {0, 0, 1, 100000},
+        {0, 0, 100000, 1},
+        {0, 0, 0, 64},
+        {0, 0, 64, 0},
+        {0, 0, overTexture, 1},
+        {0, 0, 1, overTexture},
+        {0, 0, overRenderbuffer, 2},
+        {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0, 0, 0x80000000u, 1},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 8, 8},
+        {0x7FFFFFFFu, 3, 16, 9},
     };
     FFGLViewportStruct v{};
     if (in.ConsumeBool()) {
@@ -178,7 +187,7 @@ std::int64_t PickClockStep(FuzzedDataProvider& in) {
 }
 
 class Host {
-public:
+  public:
     explicit Host(FuzzedDataProvider& in) : in(in) {}
 
     void Run() {
@@ -194,7 +203,7 @@ public:
             Fault("Deinitialise failed");
     }
 
-private:
+  private:
     enum class Kind { None, Live, Stale, Garbage };
 
     // An instance argument: null, one of ours, one we freed, or made up.
@@ -272,15 +281,16 @@ private:
             SetParameterStruct set{};
             set.ParameterNumber = PickIndex(in);
             set.NewParameterValue = Uint(FloatToBits(PickFloat(in)));
-            const FFMixed r = Call(ffcode::SetParameter, in.ConsumeBool() ? Pointer(&set) : Pointer(nullptr), id);
+            const FFMixed r =
+                Call(ffcode::SetParameter, in.ConsumeBool() ? Pointer(&set) : Pointer(nullptr), id);
             ExpectRefusedUnlessLive(r, kind, "SetParameter");
             break;
         }
         case 8: {
             FFInstanceID id = PickInstance(&kind);
-            const FFUInt32 code = in.PickValueInArray({ffcode::GetParameter, ffcode::GetParameterDisplay,
-                                                       ffcode::GetInputStatus, ffcode::SetSampleRate,
-                                                       ffcode::Connect, ffcode::Disconnect, ffcode::EnablePluginCap});
+            const FFUInt32 code = in.PickValueInArray(
+                {ffcode::GetParameter, ffcode::GetParameterDisplay, ffcode::GetInputStatus,
+                 ffcode::SetSampleRate, ffcode::Connect, ffcode::Disconnect, ffcode::EnablePluginCap});
             const FFMixed r = Call(code, Uint(PickIndex(in)), id);
             // The shared display buffer holds 16 characters, maybe without a
             // terminator: read what a host reads, so ASan sees a short buffer.
@@ -303,8 +313,8 @@ private:
             // Any code at all, with an integer or a null input.
             const FFUInt32 code = in.ConsumeBool() ? in.ConsumeIntegralInRange<FFUInt32>(0, 60)
                                                    : in.ConsumeIntegral<FFUInt32>();
-            if (code == ffcode::InstantiateGL || code == ffcode::DeinstantiateGL || code == ffcode::ProcessOpenGL ||
-                code == ffcode::Deinitialise)
+            if (code == ffcode::InstantiateGL || code == ffcode::DeinstantiateGL ||
+                code == ffcode::ProcessOpenGL || code == ffcode::Deinitialise)
                 break; // these keep the bookkeeping and run above
             FFInstanceID id = PickInstance(&kind);
             const FFUInt32 value = in.ConsumeBool() ? 0 : PickIndex(in);
@@ -392,7 +402,8 @@ private:
         }
         case 1: {
             GetParameterElementNameStruct q{PickIndex(in), in.ConsumeIntegral<FFUInt32>() % 8};
-            const FFMixed r = Call(ffcode::GetParameterElementName, valid ? Pointer(&q) : Pointer(nullptr), id);
+            const FFMixed r =
+                Call(ffcode::GetParameterElementName, valid ? Pointer(&q) : Pointer(nullptr), id);
             if (!host::IsFailedPointer(r))
                 Touch(static_cast<const char*>(r.PointerValue));
             break;
@@ -434,7 +445,8 @@ private:
         }
         case 8: {
             ParamEventStruct events[8] = {};
-            GetParamEventsStruct q{in.ConsumeIntegralInRange<FFUInt32>(0, 8), in.ConsumeBool() ? events : nullptr};
+            GetParamEventsStruct q{in.ConsumeIntegralInRange<FFUInt32>(0, 8),
+                                   in.ConsumeBool() ? events : nullptr};
             Call(ffcode::GetParameterEvents, valid ? Pointer(&q) : Pointer(nullptr), id);
             break;
         }
@@ -447,7 +459,8 @@ private:
             GetSeparatorElementIndexStruct sep{PickIndex(in), in.ConsumeIntegral<FFUInt32>()};
             GetFileParameterExtensionStruct ext{PickIndex(in), in.ConsumeIntegral<FFUInt32>()};
             Call(ffcode::GetSeparatorElementIndex, valid ? Pointer(&sep) : Pointer(nullptr), nullptr);
-            const FFMixed r = Call(ffcode::GetFileParameterExtension, valid ? Pointer(&ext) : Pointer(nullptr), nullptr);
+            const FFMixed r =
+                Call(ffcode::GetFileParameterExtension, valid ? Pointer(&ext) : Pointer(nullptr), nullptr);
             if (!host::IsFailedPointer(r))
                 Touch(static_cast<const char*>(r.PointerValue));
             break;

@@ -62,10 +62,22 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     if (!createContext)
         return fail("glXCreateContextAttribsARB not found");
 
-    const int configAttribs[] = {GLX_X_RENDERABLE, True,      GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                                 GLX_RENDER_TYPE,  GLX_RGBA_BIT, GLX_RED_SIZE,   8,
-                                 GLX_GREEN_SIZE,   8,         GLX_BLUE_SIZE,     8,
-                                 GLX_ALPHA_SIZE,   8,         GLX_DOUBLEBUFFER,  True,
+    const int configAttribs[] = {GLX_X_RENDERABLE,
+                                 True,
+                                 GLX_DRAWABLE_TYPE,
+                                 GLX_WINDOW_BIT,
+                                 GLX_RENDER_TYPE,
+                                 GLX_RGBA_BIT,
+                                 GLX_RED_SIZE,
+                                 8,
+                                 GLX_GREEN_SIZE,
+                                 8,
+                                 GLX_BLUE_SIZE,
+                                 8,
+                                 GLX_ALPHA_SIZE,
+                                 8,
+                                 GLX_DOUBLEBUFFER,
+                                 True,
                                  None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(x, DefaultScreen(x), configAttribs, &count);
@@ -119,7 +131,8 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     glewExperimental = GL_TRUE;
     const GLenum result = glewInit();
     if (result != GLEW_OK)
-        return fail(std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(result)));
+        return fail(std::string("glewInit failed: ") +
+                    reinterpret_cast<const char*>(glewGetErrorString(result)));
     return made;
 }
 

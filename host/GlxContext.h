@@ -10,7 +10,7 @@
 namespace host {
 
 class GlxContext {
-public:
+  public:
     // Opens the display named by DISPLAY, creates the window and a 4.1 core
     // context with debug output, makes it current and loads GLEW (which must
     // answer GLEW_OK on this path). On failure returns null with a reason.
@@ -25,7 +25,7 @@ public:
     // a GLX context cannot both be current: release one before the other.
     static void ReleaseCurrent();
 
-private:
+  private:
     GlxContext() = default;
     void* display = nullptr;
     unsigned long window = 0;

@@ -13,14 +13,14 @@
 namespace hardening {
 
 class DrivenModule {
-public:
+  public:
     static std::unique_ptr<DrivenModule> Load(std::string* error);
 
     const host::Plugin& Plugin() const { return *plugin; }
     std::int64_t Now() const { return now; }
     void Advance(std::int64_t ns);
 
-private:
+  private:
     DrivenModule() = default;
     std::unique_ptr<host::Module> module;
     std::unique_ptr<host::Plugin> plugin;

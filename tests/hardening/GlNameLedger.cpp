@@ -255,7 +255,7 @@ extern "C" __attribute__((visibility("default"))) void GLAPIENTRY glGenTextures(
 }
 
 extern "C" __attribute__((visibility("default"))) void GLAPIENTRY glDeleteTextures(GLsizei n,
-                                                                                  const GLuint* textures) {
+                                                                                   const GLuint* textures) {
     static const auto real = hardening::Next<hardening::ConstTextureNamesFn>("glDeleteTextures");
     hardening::Freed(hardening::NameKind::Texture, n, textures);
     real(n, textures);

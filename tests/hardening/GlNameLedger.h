@@ -10,7 +10,17 @@
 
 namespace hardening {
 
-enum class NameKind { Texture, Framebuffer, Renderbuffer, Buffer, VertexArray, Sampler, Query, Program, Shader };
+enum class NameKind {
+    Texture,
+    Framebuffer,
+    Renderbuffer,
+    Buffer,
+    VertexArray,
+    Sampler,
+    Query,
+    Program,
+    Shader
+};
 
 struct NameTally {
     NameKind kind;
@@ -19,7 +29,7 @@ struct NameTally {
 };
 
 class GlNameLedger {
-public:
+  public:
     // Swaps the GLEW pointers and starts recording; Remove puts them back.
     static void Install();
     static void Remove();

@@ -14,7 +14,7 @@
 namespace hardening {
 
 class GlxTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,7 +85,7 @@ bool AllFinite(const std::vector<float>& pixels) {
 }
 
 class Soak : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         std::string error;
@@ -128,17 +129,18 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
         ASSERT_TRUE(warmUp.DeinstantiateGL());
         EXPECT_TRUE(warmUp.TakeProblems().empty());
     }
-    const FFGLViewportStruct sizes[Instances] = {{0, 0, 64, 64},   {0, 0, 96, 54},  {0, 0, 128, 72},
+    const FFGLViewportStruct sizes[Instances] = {{0, 0, 64, 64},   {0, 0, 96, 54},   {0, 0, 128, 72},
                                                  {0, 0, 160, 90},  {0, 0, 200, 120}, {0, 0, 240, 135},
                                                  {0, 0, 320, 180}, {0, 0, 100, 100}};
     // Where a resize storm ends: sizes between 16:9 and 1:1.
-    const FFGLViewportStruct goodSizes[] = {{0, 0, 64, 64},  {0, 0, 320, 180}, {0, 0, 160, 120},
-                                            {0, 0, 96, 54},  {0, 0, 200, 150}, {0, 0, 144, 81}};
+    const FFGLViewportStruct goodSizes[] = {{0, 0, 64, 64}, {0, 0, 320, 180}, {0, 0, 160, 120},
+                                            {0, 0, 96, 54}, {0, 0, 200, 150}, {0, 0, 144, 81}};
     std::vector<Slot> slots(Instances);
     for (int i = 0; i < Instances; ++i) {
         std::string error;
-        ASSERT_TRUE(slots[i].target.Create(static_cast<int>(sizes[i].width), static_cast<int>(sizes[i].height),
-                                           host::PixelFormat::RGBA16F, &error))
+        ASSERT_TRUE(slots[i].target.Create(static_cast<int>(sizes[i].width),
+                                           static_cast<int>(sizes[i].height), host::PixelFormat::RGBA16F,
+                                           &error))
             << error;
     }
     const long residentStart = ResidentKiB();
@@ -171,7 +173,8 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
                     sets.emplace_back(std::uniform_int_distribution<FFUInt32>(0, 13)(rng), StormValue(rng));
             } else if (s.stormLeft > 0 && --s.stormLeft == 0) {
                 for (FFUInt32 index = 0; index < 12; ++index)
-                    sets.emplace_back(index, std::uniform_real_distribution<float>(0.0f, index == 1 ? 0.25f : 1.0f)(rng));
+                    sets.emplace_back(
+                        index, std::uniform_real_distribution<float>(0.0f, index == 1 ? 0.25f : 1.0f)(rng));
             }
             for (const auto& [index, value] : sets) {
                 const bool stored = plugin.SetParameter(id, index, value);
@@ -225,15 +228,18 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
                 ASSERT_FALSE(drawn) << "a frame past the GL limits must fail (instance " << i << ")";
                 ++s.refused;
             } else {
-                ASSERT_TRUE(drawn) << "instance " << i << " frame " << frame << " at " << s.viewport.width << "x"
-                                   << s.viewport.height;
+                ASSERT_TRUE(drawn) << "instance " << i << " frame " << frame << " at " << s.viewport.width
+                                   << "x" << s.viewport.height;
             }
             const std::vector<std::string> problems = s.instance->TakeProblems();
-            ASSERT_TRUE(problems.empty()) << "instance " << i << " frame " << frame << ": " << problems.front();
+            ASSERT_TRUE(problems.empty())
+                << "instance " << i << " frame " << frame << ": " << problems.front();
         }
-        if (frame % 500 == 499) {
+        // Every quarter: the pictures are still numbers, and how memory goes.
+        if ((frame + 1) % std::max(1, framesEach / 4) == 0) {
             for (int i = 0; i < Instances; ++i)
                 EXPECT_TRUE(AllFinite(slots[i].target.ReadFloat())) << "instance " << i << " frame " << frame;
+            std::printf("soak: resident %ld KiB after %d frames each\n", ResidentKiB(), frame + 1);
         }
     }
 
@@ -250,7 +256,8 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
         std::printf("soak: %-12s created %6ld deleted %6ld\n", hardening::NameKindText(t.kind), t.created,
                     t.deleted);
     }
-    EXPECT_TRUE(outstanding.empty()) << outstanding.size() << " names outstanding, first: " << outstanding.front();
+    EXPECT_TRUE(outstanding.empty()) << outstanding.size()
+                                     << " names outstanding, first: " << outstanding.front();
     // Instantiation makes programs, state textures and framebuffers: a ledger
     // that saw nothing would prove nothing.
     EXPECT_GT(created, 0);

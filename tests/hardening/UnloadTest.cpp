@@ -80,7 +80,7 @@ void UseOnce(const host::Plugin& plugin, host::Framebuffer& target) {
 }
 
 class Unload : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         path = RealPath(ZEL_MODULE);
@@ -146,7 +146,8 @@ TEST(ModuleSymbols, NothingPinsTheModule) {
     size_t start = 0;
     while (start < symbols.size()) {
         const size_t end = symbols.find('\n', start);
-        const std::string line = symbols.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            symbols.substr(start, end == std::string::npos ? std::string::npos : end - start);
         // "address type name": the type letter follows the first space.
         const size_t space = line.find(' ');
         if (space != std::string::npos && space + 1 < line.size()) {
