@@ -8,6 +8,7 @@
 #include "host/Framebuffer.h"
 #include "host/GlCallCounter.h"
 #include "host/GlDebug.h"
+#include "host/GlState.h"
 #include "host/HeadlessContext.h"
 #include "tools/BenchReference.h"
 #include "tools/BenchReport.h"
@@ -413,6 +414,36 @@ void FitGrowth(BenchResult& r) {
     AddFits(r, "reference 13 reads vs pixels", "pixels", refPixels, thirteen, thirteenCpu);
 }
 
+// The strict host's check after every call (render and view run it) is host
+// overhead, not the plug-in's: its cost and calls, beside the frames.
+void MeasureHostCheck(Session& s) {
+    host::Framebuffer target;
+    std::string error;
+    if (!target.Create(64, 36, host::PixelFormat::RGBA8, &error))
+        return;
+    target.Bind();
+    constexpr int Checks = 50;
+    host::TakeGlCalls();
+    host::SetGlCounting(true);
+    const long long t0 = ThreadCpuNs();
+    std::size_t deviations = 0;
+    for (int i = 0; i < Checks; ++i)
+        deviations += host::CheckDefaultGlState(target.Name()).size();
+    const long long t1 = ThreadCpuNs();
+    host::SetGlCounting(false);
+    const host::GlCalls calls = host::TakeGlCalls();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    target.Release();
+    char note[200];
+    std::snprintf(
+        note, sizeof note,
+        "host library: one default-state check (host::CheckDefaultGlState) takes %.3f ms of CPU and "
+        "%llu GL calls%s",
+        static_cast<double>(t1 - t0) / 1.0e6 / Checks, static_cast<unsigned long long>(calls.total / Checks),
+        deviations ? " (state not default!)" : "");
+    s.result.notes.push_back(note);
+}
+
 int CoresAvailable() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -565,6 +596,8 @@ int Run(BenchOptions o) {
         return ExitFailure;
     }
     glGenQueries(1, &s.samplesQuery);
+    host::InstallGlCallCounter();
+    MeasureHostCheck(s);
 
     for (const Config& c : MakeConfigs(*description, o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
