@@ -9,7 +9,7 @@ target_link_options(bench_counter_tests PRIVATE
                     "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/tools/BenchGlCalls.exports")
 
 zel_test(bench_tool_tests ${CMAKE_CURRENT_LIST_DIR}/BenchToolTest.cpp
-         LIBS nlohmann_json::nlohmann_json GTest::gtest_main)
+         LIBS nlohmann_json::nlohmann_json test_subprocess GTest::gtest_main)
 add_dependencies(bench_tool_tests ffgl-host)
 target_compile_definitions(bench_tool_tests PRIVATE FFGL_HOST="$<TARGET_FILE:ffgl-host>")
 if(TARGET Zel_Snow_FREE)

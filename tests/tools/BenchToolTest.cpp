@@ -1,6 +1,8 @@
 // ffgl-host bench as a user runs it: the quick smoke run on the built plug-in
 // with the pass bench merged, read back from its JSON; and its failures.
 // Asserts what the run counted and how it is shaped, never how long it took.
+#include "support/Subprocess.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,55 +18,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::Contains;
+using testsupport::Outcome;
+using testsupport::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-Outcome Spawn(std::vector<std::string> args) {
-    char outName[] = "/tmp/bench-tool-out-XXXXXX";
-    char errName[] = "/tmp/bench-tool-err-XXXXXX";
-    close(mkstemp(outName));
-    close(mkstemp(errName));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName, O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName, O_WRONLY | O_TRUNC, 0);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome o;
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    o.out = ReadFile(outName);
-    o.err = ReadFile(errName);
-    std::remove(outName);
-    std::remove(errName);
-    return o;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+Outcome Spawn(const std::vector<std::string>& args) {
+    return testsupport::Run(args);
 }
 
 #ifdef ZEL_PLUGIN

@@ -20,7 +20,7 @@ add_dependencies(render_clock_tests render_clock_probe)
 target_compile_definitions(render_clock_tests PRIVATE CLOCK_PROBE="$<TARGET_FILE:render_clock_probe>")
 target_link_options(render_clock_tests PRIVATE "LINKER:--dynamic-list=${ZEL_OFFLINE_CLOCK_EXPORTS}")
 
-zel_test(render_tool_tests ${CMAKE_CURRENT_LIST_DIR}/RenderToolTest.cpp LIBS render_pure GTest::gtest_main)
+zel_test(render_tool_tests ${CMAKE_CURRENT_LIST_DIR}/RenderToolTest.cpp LIBS render_pure test_subprocess GTest::gtest_main)
 add_dependencies(render_tool_tests ffgl-host fake_ffgl fake_ffgl_noinit not_a_plugin)
 target_compile_definitions(render_tool_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"

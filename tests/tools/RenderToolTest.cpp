@@ -3,6 +3,7 @@
 // our plug-in (repeatable offline renders, the clock's effect, the sheet).
 #include "RenderScratch.h"
 #include "host/Png.h"
+#include "support/Subprocess.h"
 #include "tools/GallerySheet.h"
 #include "tools/RenderPixels.h"
 #include "tools/RenderVideo.h"
@@ -17,74 +18,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::Outcome;
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// argv[0] is the program; env entries replace the inherited ones of the same name.
-Outcome Spawn(const std::vector<std::string>& args, const fs::path& scratch,
-              const std::vector<std::string>& env = {}) {
-    const fs::path outFile = scratch / "stdout.txt";
-    const fs::path errFile = scratch / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced)
-            environment.push_back(entry);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> argv, envp;
-    std::vector<std::string> argsCopy = args;
-    for (std::string& a : argsCopy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    Outcome o;
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return o;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadFile(outFile);
-    o.err = ReadFile(errFile);
-    return o;
+    return testsupport::ReadFile(path.string());
 }
 
 class RenderTool : public rendertest::ScratchTest {
   protected:
     Outcome Host(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
         args.insert(args.begin(), FFGL_HOST);
-        return Spawn(args, scratch, env);
+        return testsupport::Run(args, env);
     }
     std::vector<std::string> Frames(const fs::path& dir) {
         std::vector<std::string> names;
@@ -326,10 +274,10 @@ TEST_F(RenderTool, VideoThroughFfmpeg) {
     const Outcome o = Host({"render", ZEL_PLUGIN, "--size", "96x54", "--fps", "30", "--frames", "10",
                             "--offline", "--video", video.string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    const Outcome probe = Spawn({FfprobePath(), "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                 "-show_entries", "stream=width,height,nb_read_frames,codec_name", "-of",
-                                 "default=noprint_wrappers=1", video.string()},
-                                scratch);
+    const Outcome probe =
+        testsupport::Run({FfprobePath(), "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries", "stream=width,height,nb_read_frames,codec_name", "-of",
+                          "default=noprint_wrappers=1", video.string()});
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     EXPECT_NE(probe.out.find("codec_name=h264"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("width=96"), std::string::npos) << probe.out;

@@ -1,5 +1,7 @@
 // ffgl-host and scripts/check-gl41.py run as subprocesses: exit codes,
 // messages and output, against the fake modules and (once built) our plug-in.
+#include "support/Subprocess.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -14,49 +16,11 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::Contains;
+using Result = testsupport::Outcome;
 
 Result RunCommand(const std::vector<std::string>& args) {
-    char outName[] = "/tmp/tooltest-out-XXXXXX";
-    char errName[] = "/tmp/tooltest-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
-    close(outFd);
-    close(errFd);
-    std::string command;
-    for (const std::string& a : args)
-        command += Quote(a) + " ";
-    command += "</dev/null >" + Quote(outName) + " 2>" + Quote(errName);
-    Result r;
-    const int status = std::system(command.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outName);
-    r.err = Slurp(errName);
-    unlink(outName);
-    unlink(errName);
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+    return testsupport::Run(args);
 }
 
 TEST(FfglHostInfo, FailuresHaveTheirOwnExitCodeAndMessage) {

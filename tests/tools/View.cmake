@@ -22,7 +22,7 @@ if(ZEL_SANITIZE)
 endif()
 set(saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env ${view_env})
-zel_test(view_window_tests ViewWindowTest.cpp LIBS view_pure test_support GTest::gtest_main)
+zel_test(view_window_tests ViewWindowTest.cpp LIBS view_pure test_support test_subprocess GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
 add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
 target_compile_definitions(view_window_tests PRIVATE

@@ -7,6 +7,7 @@
 #include "host/Framebuffer.h"
 #include "host/Png.h"
 #include "support/GlTest.h"
+#include "support/Subprocess.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -24,18 +25,8 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::Outcome;
+using testsupport::ReadFile;
 
 std::string MakeDir() {
     char name[] = "/tmp/viewwindow-XXXXXX";
@@ -47,18 +38,11 @@ void RemoveDir(const std::string& dir) {
         std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-// ffgl-host view ARGS..., with stdout and stderr kept apart in dir.
-Outcome RunView(const std::string& dir, const std::vector<std::string>& args) {
-    std::string command = std::string("'") + FFGL_HOST + "' view";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    command += " </dev/null >'" + dir + "/out' 2>'" + dir + "/err'";
-    Outcome r;
-    const int status = std::system(command.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(dir + "/out");
-    r.err = ReadFile(dir + "/err");
-    return r;
+// ffgl-host view ARGS..., run without a shell.
+Outcome RunView(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {FFGL_HOST, "view"};
+    command.insert(command.end(), args.begin(), args.end());
+    return testsupport::Run(command);
 }
 
 class ViewWindow : public ::testing::Test {
@@ -68,7 +52,7 @@ class ViewWindow : public ::testing::Test {
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { RemoveDir(dir); }
-    Outcome View(const std::vector<std::string>& args) const { return RunView(dir, args); }
+    Outcome View(const std::vector<std::string>& args) const { return RunView(args); }
     std::string dir;
 };
 
@@ -256,8 +240,8 @@ TEST_F(ViewWindowReference, PanelAndSnowAfterAResize) {
     const std::string dir = MakeDir();
     ASSERT_FALSE(dir.empty());
     const std::string shot = dir + "/shot.png";
-    const Outcome r = RunView(dir, {ZEL_PLUGIN, "--size", "480x360", "--background", "black", "--frames",
-                                    "24", "--resize-at", "8", "560x400", "--screenshot", shot});
+    const Outcome r = RunView({ZEL_PLUGIN, "--size", "480x360", "--background", "black", "--frames", "24",
+                               "--resize-at", "8", "560x400", "--screenshot", shot});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string& out = r.out;
     ExpectNoProblems(r);
