@@ -12,22 +12,23 @@ namespace engine {
 // clears it and forces a step; false when the target cannot be created.
 bool FitAccumulationTarget(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s);
 
-// Advances the particle state by one step into the other copy (F1).
+// Advances the particle state by one step into the other copy.
 void RunSimulation(GpuResources& gpu, const FrameSettings& s, const StepValues& step);
 
-// F2, with the accumulation target's framebuffer already bound by the caller.
+// Clears the sprite target, whose framebuffer the caller has bound.
 void ClearSpriteTarget(const FrameSettings& s);
 
-// F3: every active flake, additively, into the bound accumulation target.
+// Every active flake, additively, into the bound accumulation target.
 void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime);
 
-// F4 without its end: the filter and the mip chain of the accumulation target.
+// The mip filter and the mip chain of the accumulation target; the caller
+// then ends the target's framebuffer binding.
 void RebuildMips(GpuResources& gpu);
 
-// One step (E, F1 to F4) in the driver's order.
+// One step: bookkeeping, simulation, sprites and mips, in the driver's order.
 void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s);
 
-// G: the accumulation target through the composite program into the host's
+// The accumulation target through the composite program into the host's
 // framebuffer, which stays bound.
 void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings& s);
 
