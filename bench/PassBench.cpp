@@ -20,8 +20,6 @@
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
 
-#include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +29,6 @@
 #include <map>
 
 namespace {
-
-constexpr std::int64_t StepIntervalNs = 16666667;
 
 struct Options {
     std::string json;
@@ -170,7 +166,7 @@ void RunConfig(Bench& b, const Config& c) {
     frame();
     bench::TakeAllocations();
     for (int i = 0; i < b.options.warmup; ++i) {
-        bench::SetClockNs(now += StepIntervalNs);
+        bench::SetClockNs(now += tools::StepIntervalNs);
         target.Bind();
         frame();
         target.Bind();
@@ -183,7 +179,7 @@ void RunConfig(Bench& b, const Config& c) {
     // Frames per run: as many as fit the budget, at least two, unless fixed.
     int frames = b.options.frames;
     if (frames <= 0) {
-        bench::SetClockNs(now += StepIntervalNs);
+        bench::SetClockNs(now += tools::StepIntervalNs);
         target.Bind();
         const tools::FrameCost probe = b.timer.Measure(frame);
         const double budgetMs = b.options.quick ? 100.0 : 1000.0;
@@ -201,14 +197,14 @@ void RunConfig(Bench& b, const Config& c) {
             // Whole frames first: one composite-only (the clock holds), one step.
             target.Bind();
             Time(b, passes["frame: composite-only"], frame);
-            bench::SetClockNs(now += StepIntervalNs);
+            bench::SetClockNs(now += tools::StepIntervalNs);
             target.Bind();
             Time(b, passes["frame: step"], frame);
             allocations += bench::TakeAllocations();
             framesCounted += 2;
 
             // The same step pass by pass, in ProcessFrame's order.
-            bench::SetClockNs(now += StepIntervalNs);
+            bench::SetClockNs(now += tools::StepIntervalNs);
             target.Bind();
             const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
             engine::AdvanceClock(timing, bench::ClockNs());
@@ -234,7 +230,7 @@ void RunConfig(Bench& b, const Config& c) {
     const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
     std::optional<std::uint64_t> fragments;
     if (s.particleCount > 0) {
-        bench::SetClockNs(now += StepIntervalNs);
+        bench::SetClockNs(now += tools::StepIntervalNs);
         engine::AdvanceClock(timing, bench::ClockNs());
         const engine::StepValues step = engine::TakeStep(timing, s);
         engine::RunSimulation(gpu, s, step);
@@ -323,7 +319,7 @@ void MeasureCpu(Bench& b) {
     for (int i = -10; i < frames; ++i) {
         for (bool isStep : {false, true}) {
             if (isStep)
-                bench::SetClockNs(now += StepIntervalNs);
+                bench::SetClockNs(now += tools::StepIntervalNs);
             target.Bind();
             glFinish();
             const long long t0 = tools::ThreadCpuNs();
@@ -387,10 +383,7 @@ void FitPasses(tools::BenchResult& r) {
             fit.ms.push_back(p.cost.frame.median);
             cpu.push_back(p.cost.cpu.median);
         }
-        fit.name += " (Blizzard " + at + ")";
-        fit.line = tools::FitLine(fit.xs, fit.ms);
-        r.growth.push_back(fit);
-        r.growth.push_back({fit.name + ", CPU time", "flakes", fit.xs, cpu, tools::FitLine(fit.xs, cpu)});
+        tools::AddFits(r, fit.name + " (Blizzard " + at + ")", "flakes", fit.xs, fit.ms, cpu);
     }
     tools::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
     for (const tools::PassResult& p : r.passes)
@@ -401,14 +394,6 @@ void FitPasses(tools::BenchResult& r) {
         }
     composite.line = tools::FitLine(composite.xs, composite.ms);
     r.growth.push_back(composite);
-}
-
-int CoresAvailable() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    return CPU_COUNT(&set);
 }
 
 int Run(Options o) {
@@ -429,7 +414,7 @@ int Run(Options o) {
     b.options = o;
     b.result.plugin = "engine passes (static libraries)";
     b.result.mode = o.quick ? "quick" : o.full ? "full" : "default";
-    b.result.cores = CoresAvailable();
+    b.result.cores = tools::CoresAvailable();
     const char* lp = std::getenv("LP_NUM_THREADS");
     b.result.lpThreads = lp ? lp : "default";
     b.result.runs = o.runs;

@@ -20,9 +20,7 @@
 
 #include <GL/glew.h>
 
-#include <sched.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +37,6 @@ namespace tools {
 namespace {
 
 // One virtual frame interval of a 60 Hz host: every such frame steps.
-constexpr std::int64_t StepIntervalNs = 16666667;
 
 struct BenchOptions {
     std::string path;
@@ -357,14 +354,6 @@ ConfigResult RunConfig(Session& s, const Config& c) {
 
 // Each fit twice: over the frame time, and over the CPU time of all threads,
 // which a busy machine disturbs less.
-void AddFits(BenchResult& r, const std::string& name, const std::string& x, const std::vector<double>& xs,
-             const std::vector<double>& frameMs, const std::vector<double>& cpuMs) {
-    GrowthFit wall{name, x, xs, frameMs, FitLine(xs, frameMs)};
-    GrowthFit cpu{name + ", CPU time", x, xs, cpuMs, FitLine(xs, cpuMs)};
-    r.growth.push_back(wall);
-    r.growth.push_back(cpu);
-}
-
 void FitGrowth(BenchResult& r) {
     // The step frame against the flake count: every configuration of the
     // growth sweep's look and size, whatever its group.
@@ -442,14 +431,6 @@ void MeasureHostCheck(Session& s) {
         static_cast<double>(t1 - t0) / 1.0e6 / Checks, static_cast<unsigned long long>(calls.total / Checks),
         deviations ? " (state not default!)" : "");
     s.result.notes.push_back(note);
-}
-
-int CoresAvailable() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    return CPU_COUNT(&set);
 }
 
 std::string ModeName(const BenchOptions& o) {

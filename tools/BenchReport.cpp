@@ -378,4 +378,10 @@ nlohmann::json ToJson(const BenchResult& r) {
     return j;
 }
 
+void AddFits(BenchResult& r, const std::string& name, const std::string& x, const std::vector<double>& xs,
+             const std::vector<double>& frameMs, const std::vector<double>& cpuMs) {
+    r.growth.push_back({name, x, xs, frameMs, FitLine(xs, frameMs)});
+    r.growth.push_back({name + ", CPU time", x, xs, cpuMs, FitLine(xs, cpuMs)});
+}
+
 } // namespace tools

@@ -133,6 +133,10 @@ struct BenchResult {
     std::vector<std::string> notes;
 };
 
+// Two fits over the same xs, of frame time and of CPU time, added to the result.
+void AddFits(BenchResult& r, const std::string& name, const std::string& x, const std::vector<double>& xs,
+             const std::vector<double>& frameMs, const std::vector<double>& cpuMs);
+
 const ReferenceResult* FindReference(const BenchResult& result, int width, int height);
 
 // Pools the samples by size into result.references, in order of first use.

@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 
 #include <ctime>
+#include <sched.h>
+#include <unistd.h>
 
 namespace tools {
 
@@ -64,6 +66,14 @@ FrameCost FrameTimer::Measure(const std::function<void()>& frame) {
     cost.gpuMs = Ms(static_cast<long long>(gpuNs));
     cost.cpuMs = Ms(c2 - c0);
     return cost;
+}
+
+int CoresAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&set);
 }
 
 } // namespace tools

@@ -38,9 +38,14 @@ class FrameTimer {
     unsigned int query = 0;
 };
 
+// One 60 Hz frame interval: what the driven clock advances for a step frame.
+constexpr long long StepIntervalNs = 16666667;
+
 // Nanoseconds of the raw monotonic clock: no virtual clock answers for it.
 long long HostClockNs();
 // CPU nanoseconds of the calling thread alone.
 long long ThreadCpuNs();
+// Cores this process may run on (its affinity mask, as taskset sets it).
+int CoresAvailable();
 
 } // namespace tools
