@@ -4,7 +4,7 @@
 // its own deferred work; whole frames through ProcessFrame are timed beside
 // them. Makes its own headless context; frees every GL object it made.
 #include "bench/Allocations.h"
-#include "bench/BenchClock.h"
+#include "engine/DrivenClock.h"
 #include "engine/FramePasses.h"
 #include "engine/LookPresets.h"
 #include "ffgl/FFGLScopedBindings.h"
@@ -19,7 +19,6 @@
 
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
-
 
 #include <algorithm>
 #include <cstdio>
@@ -161,12 +160,12 @@ void RunConfig(Bench& b, const Config& c) {
         engine::ProcessFrame(gpu, timing, in);
         bench::CountAllocations(false);
     };
-    bench::SetClockNs(now);
+    engine::SetDrivenClockNs(now);
     target.Bind();
     frame();
     bench::TakeAllocations();
     for (int i = 0; i < b.options.warmup; ++i) {
-        bench::SetClockNs(now += tools::StepIntervalNs);
+        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
         target.Bind();
         frame();
         target.Bind();
@@ -179,7 +178,7 @@ void RunConfig(Bench& b, const Config& c) {
     // Frames per run: as many as fit the budget, at least two, unless fixed.
     int frames = b.options.frames;
     if (frames <= 0) {
-        bench::SetClockNs(now += tools::StepIntervalNs);
+        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
         target.Bind();
         const tools::FrameCost probe = b.timer.Measure(frame);
         const double budgetMs = b.options.quick ? 100.0 : 1000.0;
@@ -197,17 +196,17 @@ void RunConfig(Bench& b, const Config& c) {
             // Whole frames first: one composite-only (the clock holds), one step.
             target.Bind();
             Time(b, passes["frame: composite-only"], frame);
-            bench::SetClockNs(now += tools::StepIntervalNs);
+            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
             target.Bind();
             Time(b, passes["frame: step"], frame);
             allocations += bench::TakeAllocations();
             framesCounted += 2;
 
             // The same step pass by pass, in ProcessFrame's order.
-            bench::SetClockNs(now += tools::StepIntervalNs);
+            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
             target.Bind();
             const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
-            engine::AdvanceClock(timing, bench::ClockNs());
+            engine::AdvanceClock(timing, engine::DrivenClockNs());
             engine::FitAccumulationTarget(gpu, timing, s);
             if (!engine::StepDue(timing)) {
                 b.result.warnings.push_back(c.label + ": the driven clock did not make a step due");
@@ -230,8 +229,8 @@ void RunConfig(Bench& b, const Config& c) {
     const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
     std::optional<std::uint64_t> fragments;
     if (s.particleCount > 0) {
-        bench::SetClockNs(now += tools::StepIntervalNs);
-        engine::AdvanceClock(timing, bench::ClockNs());
+        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+        engine::AdvanceClock(timing, engine::DrivenClockNs());
         const engine::StepValues step = engine::TakeStep(timing, s);
         engine::RunSimulation(gpu, s, step);
         ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
@@ -319,7 +318,7 @@ void MeasureCpu(Bench& b) {
     for (int i = -10; i < frames; ++i) {
         for (bool isStep : {false, true}) {
             if (isStep)
-                bench::SetClockNs(now += tools::StepIntervalNs);
+                engine::SetDrivenClockNs(now += tools::StepIntervalNs);
             target.Bind();
             glFinish();
             const long long t0 = tools::ThreadCpuNs();

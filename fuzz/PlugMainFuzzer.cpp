@@ -3,7 +3,7 @@
 // records, odd viewports and frames, all against a real headless GL context.
 // Owns that context (made in LLVMFuzzerInitialize, current throughout) and the
 // driven clock the frame driver reads. A GL error or a broken answer aborts.
-#include "engine/Clock.h"
+#include "engine/DrivenClock.h"
 #include "ffgl/FFGL.h"
 #include "host/GlDebug.h"
 #include "host/GlState.h"
@@ -27,12 +27,9 @@ extern "C" FFMixed plugMain(FFUInt32 code, FFMixed input, FFInstanceID instance)
 
 namespace {
 
-// The frame driver's time, moved only by the input. It wraps (in unsigned
-// arithmetic) rather than overflow, so any 64-bit reading can come up.
-std::int64_t clockNs = 0;
-
+// The frame driver's time (the driven clock), moved only by the input.
 void AdvanceClock(std::int64_t ns) {
-    clockNs = static_cast<std::int64_t>(static_cast<std::uint64_t>(clockNs) + static_cast<std::uint64_t>(ns));
+    engine::AdvanceDrivenClockNs(ns);
 }
 
 // Bounds that keep one input quick and its memory small on llvmpipe.
@@ -501,14 +498,6 @@ class Host {
 };
 
 } // namespace
-
-namespace engine {
-
-std::int64_t MonotonicNs() {
-    return clockNs;
-}
-
-} // namespace engine
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The plug-in must live within OpenGL 4.1, as on the hosts it targets.

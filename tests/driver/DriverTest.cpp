@@ -1,7 +1,7 @@
 // The frame driver and GPU resources from inside: ZelSnowFree driven directly
 // from the static libraries with a test-driven clock, checking what the host
 // cannot see (GL names, the recorded viewport, the uniforms the passes sent).
-#include "driver/DrivenClock.h"
+#include "engine/DrivenClock.h"
 #include "engine/FrameSettings.h"
 #include "engine/GpuResources.h"
 #include "engine/PointSize.h"
@@ -29,10 +29,10 @@ constexpr unsigned Amount = 1;
 constexpr std::int64_t Ms = 1'000'000;
 
 class DriverTest : public testsupport::GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
-        testsupport::SetClockNs(5'000'000'000);
+        engine::SetDrivenClockNs(5'000'000'000);
     }
 
     // A plug-in as the framework makes it: defaults stored, then InitGL.
@@ -48,9 +48,7 @@ protected:
         fb.Bind();
         return z.ProcessOpenGL(&frame);
     }
-    void Finish(std::unique_ptr<ZelSnowFree> z) {
-        EXPECT_EQ(z->DeInitGL(), FF_SUCCESS);
-    }
+    void Finish(std::unique_ptr<ZelSnowFree> z) { EXPECT_EQ(z->DeInitGL(), FF_SUCCESS); }
     host::Framebuffer& Target(int w, int h) {
         std::string error;
         EXPECT_TRUE(fb.Create(w, h, host::PixelFormat::RGBA32F, &error)) << error;
@@ -222,7 +220,7 @@ TEST_F(DriverTest, StepCadenceFollowsTheClock) {
         EXPECT_EQ(Uniform(z->Gpu().simShader, "Dt"), 1.0f / 240);
         EXPECT_EQ(UniformU(z->Gpu().simShader, "Frame"), 1u);
         for (int i = 0; i < c.frames; ++i) {
-            testsupport::AdvanceClockNs(c.intervalNs);
+            engine::AdvanceDrivenClockNs(c.intervalNs);
             ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
         }
         EXPECT_EQ(z->Timing().stepCount, 1u + c.expectedSteps);
@@ -241,10 +239,11 @@ TEST_F(DriverTest, SendsEachClockRoundedToAFloat) {
     Target(32, 18);
     auto z = Make({0, 0, 32, 18});
     ASSERT_EQ(z->SetFloatParameter(2, 0.8f), FF_SUCCESS); // Speed: the step clocks scale
-    const std::int64_t intervals[] = {3 * Ms, 17 * Ms, 1, 9 * Ms, 400 * Ms, 16'566'667, 5 * Ms, 70 * Ms, 12 * Ms};
+    const std::int64_t intervals[] = {3 * Ms,     17 * Ms, 1,       9 * Ms, 400 * Ms,
+                                      16'566'667, 5 * Ms,  70 * Ms, 12 * Ms};
     for (int round = 0; round < 4; ++round)
         for (std::int64_t interval : intervals) {
-            testsupport::AdvanceClockNs(interval);
+            engine::AdvanceDrivenClockNs(interval);
             const std::uint32_t before = z->Timing().stepCount;
             ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
             const engine::FrameTiming& t = z->Timing();
@@ -262,7 +261,7 @@ TEST_F(DriverTest, StallGivesOneOrdinaryStep) {
     Target(32, 18);
     auto z = Make({0, 0, 32, 18});
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
-    testsupport::AdvanceClockNs(2000 * Ms);
+    engine::AdvanceDrivenClockNs(2000 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     EXPECT_EQ(z->Timing().stepCount, 2u);
     EXPECT_EQ(Uniform(z->Gpu().simShader, "Dt"), 0.05f);
@@ -273,12 +272,12 @@ TEST_F(DriverTest, ResizeRecreatesTheTargetAndStepsInTheSameFrame) {
     Target(64, 36);
     auto z = Make({0, 0, 64, 36});
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
-    testsupport::AdvanceClockNs(3 * Ms);
+    engine::AdvanceDrivenClockNs(3 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     EXPECT_EQ(z->Timing().stepCount, 1u);
     const FFGLViewportStruct smaller{0, 0, 48, 27};
     ASSERT_EQ(z->Resize(&smaller), FF_SUCCESS);
-    testsupport::AdvanceClockNs(3 * Ms);
+    engine::AdvanceDrivenClockNs(3 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     EXPECT_EQ(z->Timing().stepCount, 2u);
     EXPECT_EQ(z->Gpu().accTarget.GetWidth(), 48);
@@ -289,7 +288,7 @@ TEST_F(DriverTest, ResizeRecreatesTheTargetAndStepsInTheSameFrame) {
     const FFGLViewportStruct moved{3, 2, 48, 27};
     ASSERT_EQ(z->Resize(&moved), FF_SUCCESS);
     const GLuint texture = z->Gpu().accTarget.GetTextureInfo().Handle;
-    testsupport::AdvanceClockNs(2 * Ms);
+    engine::AdvanceDrivenClockNs(2 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     EXPECT_EQ(z->Timing().stepCount, 2u);
     EXPECT_EQ(z->Gpu().accTarget.GetTextureInfo().Handle, texture);
@@ -305,7 +304,7 @@ TEST_F(DriverTest, AmountZeroStepsWithoutPassesAndKeepsTheFlakes) {
 
     ASSERT_EQ(z->SetFloatParameter(Amount, 0.0f), FF_SUCCESS);
     for (int i = 0; i < 3; ++i) {
-        testsupport::AdvanceClockNs(17 * Ms);
+        engine::AdvanceDrivenClockNs(17 * Ms);
         ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     }
     EXPECT_EQ(z->Timing().stepCount, 4u);
@@ -317,7 +316,7 @@ TEST_F(DriverTest, AmountZeroStepsWithoutPassesAndKeepsTheFlakes) {
 
     // Raised again, the stored flakes carry on: an update keeps each life.
     ASSERT_EQ(z->SetFloatParameter(Amount, 0.5f), FF_SUCCESS);
-    testsupport::AdvanceClockNs(17 * Ms);
+    engine::AdvanceDrivenClockNs(17 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     const std::vector<float> next = ReadTexture(z->Gpu().stateTextures[2 * z->Gpu().stateIndex]);
     int keptLife = 0, live = 0;
@@ -343,7 +342,7 @@ TEST_F(DriverTest, EveryUniformCarriesItsValue) {
     for (unsigned i = 0; i < 12; ++i)
         ASSERT_EQ(z->SetFloatParameter(i, params[i]), FF_SUCCESS);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
-    testsupport::AdvanceClockNs(40 * Ms);
+    engine::AdvanceDrivenClockNs(40 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS); // the second step: clocks off zero
     ASSERT_EQ(z->Timing().stepCount, 2u);
 
@@ -469,7 +468,7 @@ TEST_F(DriverTest, LeavesTheStateItPromises) {
     EXPECT_TRUE(viewport[0] == 0 && viewport[1] == 0 && viewport[2] == 40 && viewport[3] == 24);
 
     glClearColor(0.3f, 0.2f, 0.1f, 0.9f);
-    testsupport::AdvanceClockNs(1 * Ms);
+    engine::AdvanceDrivenClockNs(1 * Ms);
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS); // no step: the clear colour stays the host's
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(clear[0], 0.3f);

@@ -1,22 +1,8 @@
-// The clock of the driven test module: the plug-in's own libraries with this
-// definition in place of the steady clock, and one extra export through which
-// the test sets the time the frame driver reads. Test builds only.
-#include "engine/Clock.h"
-
-namespace {
-
-std::int64_t drivenNs = 0;
-
-} // namespace
-
-namespace engine {
-
-std::int64_t MonotonicNs() {
-    return drivenNs;
-}
-
-} // namespace engine
+// The one extra export of the driven test module: the plug-in's own libraries
+// linked with the driven clock in place of the steady clock, and this entry
+// through which the test sets the time the frame driver reads. Test builds only.
+#include "engine/DrivenClock.h"
 
 extern "C" __attribute__((visibility("default"))) void ZelDrivenClockSet(std::int64_t ns) {
-    drivenNs = ns;
+    engine::SetDrivenClockNs(ns);
 }
