@@ -9,13 +9,13 @@
 #include "engine/LookPresets.h"
 #include "ffgl/FFGLScopedBindings.h"
 #include "host/Framebuffer.h"
-#include "host/GlCallCounter.h"
+#include "bench/kit/GlCallCounter.h"
 #include "host/GlDebug.h"
 #include "host/HeadlessContext.h"
 #include "shaders/CreditGlyphs.h"
-#include "tools/BenchReference.h"
-#include "tools/BenchReport.h"
-#include "tools/BenchTimer.h"
+#include "bench/kit/Reference.h"
+#include "bench/kit/Report.h"
+#include "bench/kit/Timer.h"
 
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
@@ -95,29 +95,29 @@ std::vector<Config> MakeConfigs(const Options& o) {
 }
 
 struct Samples {
-    std::vector<tools::FrameCost> costs;
+    std::vector<bench::kit::FrameCost> costs;
     std::uint64_t calls = 0;
     std::map<std::string, std::uint64_t> byName;
 };
 
 struct Bench {
     Options options;
-    tools::FrameTimer timer;
+    bench::kit::FrameTimer timer;
     unsigned int samplesQuery = 0;
-    tools::BenchResult result;
+    bench::kit::BenchResult result;
     std::vector<std::string> allocationNotes;
-    std::vector<std::pair<std::pair<int, int>, tools::ReferenceSamples>> references;
+    std::vector<std::pair<std::pair<int, int>, bench::kit::ReferenceSamples>> references;
 };
 
 // Times one pass and counts its GL calls.
 void Time(Bench& b, Samples& into, const std::function<void()>& pass) {
-    host::TakeGlCalls();
+    bench::kit::TakeGlCalls();
     into.costs.push_back(b.timer.Measure([&] {
-        host::SetGlCounting(true);
+        bench::kit::SetGlCounting(true);
         pass();
-        host::SetGlCounting(false);
+        bench::kit::SetGlCounting(false);
     }));
-    const host::GlCalls calls = host::TakeGlCalls();
+    const bench::kit::GlCalls calls = bench::kit::TakeGlCalls();
     into.calls = calls.total;
     into.byName = calls.byName;
 }
@@ -125,7 +125,7 @@ void Time(Bench& b, Samples& into, const std::function<void()>& pass) {
 void RunConfig(Bench& b, const Config& c) {
     std::fprintf(stderr, "passes: %s\n", c.label.c_str());
     host::Framebuffer target;
-    tools::ReferencePasses references;
+    bench::kit::ReferencePasses references;
     std::string error;
     if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
         !references.Create(c.width, c.height, &error)) {
@@ -165,22 +165,22 @@ void RunConfig(Bench& b, const Config& c) {
     frame();
     bench::TakeAllocations();
     for (int i = 0; i < b.options.warmup; ++i) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+        engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
         target.Bind();
         frame();
         target.Bind();
         frame();
     }
     bench::TakeAllocations();
-    tools::ReferenceSamples unused;
-    tools::MeasureReferenceFrames(b.timer, references, target, unused);
+    bench::kit::ReferenceSamples unused;
+    bench::kit::MeasureReferenceFrames(b.timer, references, target, unused);
 
     // Frames per run: as many as fit the budget, at least two, unless fixed.
     int frames = b.options.frames;
     if (frames <= 0) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+        engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
         target.Bind();
-        const tools::FrameCost probe = b.timer.Measure(frame);
+        const bench::kit::FrameCost probe = b.timer.Measure(frame);
         const double budgetMs = b.options.quick ? 100.0 : 1000.0;
         frames = std::clamp(static_cast<int>(budgetMs / std::max(3.0 * probe.frameMs, 1.0)), 2, 5);
     }
@@ -189,21 +189,21 @@ void RunConfig(Bench& b, const Config& c) {
     std::map<std::string, Samples> passes;
     std::uint64_t allocations = 0;
     int framesCounted = 0;
-    tools::ReferenceSamples own;
+    bench::kit::ReferenceSamples own;
     for (int r = 0; r < b.options.runs; ++r) {
-        tools::MeasureReferenceFrames(b.timer, references, target, own);
+        bench::kit::MeasureReferenceFrames(b.timer, references, target, own);
         for (int f = 0; f < frames; ++f) {
             // Whole frames first: one composite-only (the clock holds), one step.
             target.Bind();
             Time(b, passes["frame: composite-only"], frame);
-            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+            engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
             target.Bind();
             Time(b, passes["frame: step"], frame);
             allocations += bench::TakeAllocations();
             framesCounted += 2;
 
             // The same step pass by pass, in ProcessFrame's order.
-            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+            engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
             target.Bind();
             const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
             engine::AdvanceClock(timing, engine::DrivenClockNs());
@@ -229,7 +229,7 @@ void RunConfig(Bench& b, const Config& c) {
     const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
     std::optional<std::uint64_t> fragments;
     if (s.particleCount > 0) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+        engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
         engine::AdvanceClock(timing, engine::DrivenClockNs());
         const engine::StepValues step = engine::TakeStep(timing, s);
         engine::RunSimulation(gpu, s, step);
@@ -247,7 +247,7 @@ void RunConfig(Bench& b, const Config& c) {
     engine::DeInitGL(gpu);
     references.Release();
     target.Release();
-    const tools::ReferenceResult ownResult = own.Result(c.width, c.height);
+    const bench::kit::ReferenceResult ownResult = own.Result(c.width, c.height);
     bool pooled = false;
     for (auto& [size, samples] : b.references)
         if (size == std::pair{c.width, c.height}) {
@@ -257,26 +257,26 @@ void RunConfig(Bench& b, const Config& c) {
     if (!pooled)
         b.references.push_back({{c.width, c.height}, own});
 
-    const std::vector<tools::PassBytes> bytes =
-        tools::EstimateBytes(c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
+    const std::vector<bench::kit::PassBytes> bytes =
+        bench::kit::EstimateBytes(c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
     const char* order[] = {"simulation", "clear", "sprites", "mips", "composite", "frame: composite-only",
                            "frame: step"};
     for (const char* name : order) {
         auto it = passes.find(name);
         if (it == passes.end())
             continue;
-        tools::PassResult p;
+        bench::kit::PassResult p;
         p.config = c.label;
         p.group = c.group;
         p.width = c.width;
         p.height = c.height;
         p.flakes = static_cast<std::uint64_t>(s.particleCount);
         p.pass = name;
-        p.cost = tools::SummariseCosts(it->second.costs);
-        p.ratios = tools::Ratios(p.cost.frame.median, ownResult);
+        p.cost = bench::kit::SummariseCosts(it->second.costs);
+        p.ratios = bench::kit::Ratios(p.cost.frame.median, ownResult);
         p.glCalls = it->second.calls;
         p.callsByName = it->second.byName;
-        for (const tools::PassBytes& pb : bytes)
+        for (const bench::kit::PassBytes& pb : bytes)
             if (pb.pass == name) {
                 p.bytesRead = pb.read;
                 p.bytesWritten = pb.written;
@@ -318,12 +318,12 @@ void MeasureCpu(Bench& b) {
     for (int i = -10; i < frames; ++i) {
         for (bool isStep : {false, true}) {
             if (isStep)
-                engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+                engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
             target.Bind();
             glFinish();
-            const long long t0 = tools::ThreadCpuNs();
+            const long long t0 = bench::kit::ThreadCpuNs();
             engine::ProcessFrame(gpu, timing, in);
-            const long long t1 = tools::ThreadCpuNs();
+            const long long t1 = bench::kit::ThreadCpuNs();
             glFinish();
             if (i >= 0)
                 (isStep ? step : composite).push_back(static_cast<double>(t1 - t0) / 1.0e6);
@@ -331,13 +331,13 @@ void MeasureCpu(Bench& b) {
     }
     for (auto [name, samples] :
          {std::pair{"CPU: composite-only call", &composite}, std::pair{"CPU: step call", &step}}) {
-        tools::PassResult p;
+        bench::kit::PassResult p;
         p.config = "host-side CPU " + std::to_string(W) + "x" + std::to_string(H);
         p.group = "cpu";
         p.width = W;
         p.height = H;
         p.pass = name;
-        p.cost.frame = tools::Summarise(*samples);
+        p.cost.frame = bench::kit::Summarise(*samples);
         p.cost.cpu = p.cost.frame;
         b.result.passes.push_back(p);
     }
@@ -345,11 +345,11 @@ void MeasureCpu(Bench& b) {
     const char* names[] = {"Acc", "Texel", "Px", "Glow", "Black", "Credit", "CRB", "Res", "Org"};
     const int rounds = b.options.quick ? 20000 : 200000;
     GLint sink = 0;
-    const long long t0 = tools::ThreadCpuNs();
+    const long long t0 = bench::kit::ThreadCpuNs();
     for (int r = 0; r < rounds; ++r)
         for (const char* name : names)
             sink += gpu.compositeShader.FindUniform(name);
-    const long long t1 = tools::ThreadCpuNs();
+    const long long t1 = bench::kit::ThreadCpuNs();
     char note[160];
     std::snprintf(note, sizeof note,
                   "uniform lookup (FFGLShader::FindUniform, cached): %.1f ns per name (%d)",
@@ -360,19 +360,19 @@ void MeasureCpu(Bench& b) {
 }
 
 // Per-pass growth with the flake count at the growth viewport.
-void FitPasses(tools::BenchResult& r) {
+void FitPasses(bench::kit::BenchResult& r) {
     for (const char* pass : {"simulation", "sprites", "frame: step"}) {
-        tools::GrowthFit fit{std::string(pass) + " vs flakes", "flakes", {}, {}, {}};
+        bench::kit::GrowthFit fit{std::string(pass) + " vs flakes", "flakes", {}, {}, {}};
         std::vector<double> cpu;
         std::string at;
-        for (const tools::PassResult& p : r.passes) {
+        for (const bench::kit::PassResult& p : r.passes) {
             if (p.group != "growth" && !(p.group == "looks" && p.config.rfind("Blizzard", 0) == 0))
                 continue;
             if (p.pass != pass)
                 continue;
             // Only the growth viewport: the group's size.
             bool growthSize = false;
-            for (const tools::PassResult& g : r.passes)
+            for (const bench::kit::PassResult& g : r.passes)
                 growthSize =
                     growthSize || (g.group == "growth" && g.width == p.width && g.height == p.height);
             if (!growthSize)
@@ -382,16 +382,16 @@ void FitPasses(tools::BenchResult& r) {
             fit.ms.push_back(p.cost.frame.median);
             cpu.push_back(p.cost.cpu.median);
         }
-        tools::AddFits(r, fit.name + " (Blizzard " + at + ")", "flakes", fit.xs, fit.ms, cpu);
+        bench::kit::AddFits(r, fit.name + " (Blizzard " + at + ")", "flakes", fit.xs, fit.ms, cpu);
     }
-    tools::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
-    for (const tools::PassResult& p : r.passes)
+    bench::kit::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
+    for (const bench::kit::PassResult& p : r.passes)
         if (p.pass == "composite" && p.group == "looks" &&
             p.config.rfind(engine::LookPresets[0].name, 0) == 0) {
             composite.xs.push_back(static_cast<double>(p.width) * p.height);
             composite.ms.push_back(p.cost.frame.median);
         }
-    composite.line = tools::FitLine(composite.xs, composite.ms);
+    composite.line = bench::kit::FitLine(composite.xs, composite.ms);
     r.growth.push_back(composite);
 }
 
@@ -407,13 +407,13 @@ int Run(Options o) {
         return 1;
     }
     host::EnableGlDebug();
-    host::InstallGlCallCounter();
+    bench::kit::InstallGlCallCounter();
 
     Bench b;
     b.options = o;
     b.result.plugin = "engine passes (static libraries)";
     b.result.mode = o.quick ? "quick" : o.full ? "full" : "default";
-    b.result.cores = tools::CoresAvailable();
+    b.result.cores = bench::kit::CoresAvailable();
     const char* lp = std::getenv("LP_NUM_THREADS");
     b.result.lpThreads = lp ? lp : "default";
     b.result.runs = o.runs;
@@ -438,15 +438,15 @@ int Run(Options o) {
     for (const std::string& e : host::TakeGlErrors())
         b.result.warnings.push_back("GL error: " + e);
     context.reset();
-    tools::PoolReferences(b.result, b.references);
+    bench::kit::PoolReferences(b.result, b.references);
     FitPasses(b.result);
     for (const std::string& n : b.allocationNotes)
         b.result.notes.push_back(n);
 
-    tools::PrintTable(b.result);
+    bench::kit::PrintTable(b.result);
     if (!o.json.empty()) {
         std::ofstream out(o.json);
-        out << tools::ToJson(b.result).dump(2) << "\n";
+        out << bench::kit::ToJson(b.result).dump(2) << "\n";
         if (!out) {
             std::fprintf(stderr, "zel-bench-passes: cannot write %s\n", o.json.c_str());
             return 1;

@@ -6,7 +6,7 @@ zel_test(bench_unit_tests ${CMAKE_CURRENT_LIST_DIR}/BenchUnitTest.cpp LIBS bench
 zel_test(bench_counter_tests ${CMAKE_CURRENT_LIST_DIR}/BenchCounterTest.cpp
          LIBS bench_kit test_support GTest::gtest_main)
 target_link_options(bench_counter_tests PRIVATE
-                    "LINKER:--dynamic-list=${PROJECT_SOURCE_DIR}/tools/BenchGlCalls.exports")
+                    "LINKER:--dynamic-list=${ZEL_GL_CALLS_EXPORTS}")
 
 zel_test(bench_tool_tests ${CMAKE_CURRENT_LIST_DIR}/BenchToolTest.cpp
          LIBS nlohmann_json::nlohmann_json test_subprocess GTest::gtest_main)

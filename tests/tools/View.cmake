@@ -2,7 +2,7 @@
 # view_tests: the pure parts, no window. view_window_tests: the viewer run as a
 # subprocess inside a virtual X server, as CI has no display.
 zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp ViewStateTest.cpp
-    LIBS view_pure GTest::gtest_main)
+    LIBS tools_view GTest::gtest_main)
 if(TARGET Zel_Snow_FREE)
     add_dependencies(view_tests Zel_Snow_FREE)
     target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
@@ -22,7 +22,7 @@ if(ZEL_SANITIZE)
 endif()
 set(saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env ${view_env})
-zel_test(view_window_tests ViewWindowTest.cpp LIBS view_pure test_support test_subprocess GTest::gtest_main)
+zel_test(view_window_tests ViewWindowTest.cpp LIBS tools_view test_support test_subprocess GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
 add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
 target_compile_definitions(view_window_tests PRIVATE

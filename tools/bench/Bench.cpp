@@ -1,0 +1,637 @@
+// ffgl-host bench PATH: what one frame of a plug-in costs on this context,
+// composite-only and with a step, per look and size, against reference passes
+// drawn on the same context, with the GL calls of each frame and growth with
+// work. Drives the plug-in only through plugMain; the offline clock decides
+// which frames step. Makes its own headless context and frees all it made.
+#include "host/CheckedInstance.h"
+#include "host/Description.h"
+#include "host/Framebuffer.h"
+#include "bench/kit/GlCallCounter.h"
+#include "host/GlDebug.h"
+#include "host/GlState.h"
+#include "host/HeadlessContext.h"
+#include "bench/kit/Reference.h"
+#include "bench/kit/Report.h"
+#include "bench/kit/Timer.h"
+#include "tools/common/Command.h"
+#include "tools/common/Load.h"
+#include "tools/common/OfflineClock.h"
+#include "tools/common/ParamArgs.h"
+
+#include <GL/glew.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace tools::bench {
+
+namespace kit = ::bench::kit;
+
+namespace {
+
+// One virtual frame interval of a 60 Hz host: every such frame steps.
+
+struct BenchOptions {
+    std::string path;
+    std::string json;
+    std::string passes;
+    std::string only;
+    bool quick = false;
+    bool full = false;
+    bool noGrowth = false;
+    int runs = 0;
+    int frames = 0;
+    int warmup = 0;
+};
+
+struct Config {
+    std::string label;
+    std::string group;
+    std::string look; // element name of the Look parameter; empty: the default
+    int width = 0;
+    int height = 0;
+    std::optional<float> amount;
+};
+
+struct Session {
+    const host::Plugin* plugin = nullptr;
+    const host::PluginDescription* description = nullptr;
+    BenchOptions options;
+    kit::FrameTimer timer;
+    unsigned int samplesQuery = 0;
+    std::int64_t virtualNs = 0;
+    kit::BenchResult result;
+    // Reference frames of every configuration, pooled by size.
+    std::vector<std::pair<std::pair<int, int>, kit::ReferenceSamples>> references;
+
+    kit::ReferenceSamples& ReferencesAt(int w, int h) {
+        for (auto& [size, samples] : references)
+            if (size == std::pair{w, h})
+                return samples;
+        references.push_back({{w, h}, {}});
+        return references.back().second;
+    }
+};
+
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+const host::ParameterDescription* FindParameter(const host::PluginDescription& d, const std::string& name) {
+    for (const host::ParameterDescription& p : d.parameters)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+bool HasLook(const host::PluginDescription& d, const std::string& look) {
+    const host::ParameterDescription* p = FindParameter(d, "Look");
+    if (!p)
+        return false;
+    for (const host::Element& e : p->elements)
+        if (e.name == look)
+            return true;
+    return false;
+}
+
+// Looks are the Look parameter's elements, whatever the plug-in names them;
+// a plug-in without one is measured at its defaults.
+std::vector<std::string> Looks(const host::PluginDescription& d) {
+    std::vector<std::string> looks;
+    if (const host::ParameterDescription* p = FindParameter(d, "Look"))
+        for (const host::Element& e : p->elements)
+            looks.push_back(e.name);
+    if (looks.empty())
+        looks.push_back("");
+    return looks;
+}
+
+std::string Label(const std::string& look, int w, int h, std::optional<float> amount) {
+    std::string label = (look.empty() ? std::string("defaults") : look) + " " + SizeText(w, h);
+    if (amount) {
+        char text[32];
+        std::snprintf(text, sizeof text, " A%g", static_cast<double>(*amount));
+        label += text;
+    }
+    return label;
+}
+
+std::vector<Config> MakeConfigs(const host::PluginDescription& d, const BenchOptions& o) {
+    using Size = std::pair<int, int>;
+    std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
+    if (o.full)
+        sizes.push_back({7680, 4320});
+    std::vector<std::string> looks = Looks(d);
+    // The densest look reaches the state's capacity on a very wide viewport.
+    Size wide = {8400, 1000};
+    Size growthSize = {1920, 1080};
+    // With the looks' own configuration at the default Amount, five counts.
+    std::vector<float> amounts = {0.0f, 0.25f, 0.75f, 1.0f};
+    std::vector<Size> pixelSweep = {{640, 360}, {2560, 1440}};
+    if (o.quick) {
+        sizes = {{160, 90}, {320, 180}};
+        looks.resize(1);
+        wide = {840, 100};
+        growthSize = {160, 90};
+        amounts = {0.0f, 1.0f};
+        pixelSweep = {{96, 54}};
+    }
+    const bool amount = FindParameter(d, "Amount") != nullptr;
+    const std::string dense = HasLook(d, "Blizzard") ? "Blizzard" : looks.front();
+
+    std::vector<Config> configs;
+    auto add = [&](const std::string& group, const std::string& look, Size s, std::optional<float> a) {
+        configs.push_back({Label(look, s.first, s.second, a), group, look, s.first, s.second, a});
+    };
+    for (const std::string& look : looks)
+        for (Size s : sizes)
+            add("looks", look, s, std::nullopt);
+    if (amount)
+        add("max", dense, wide, 1.0f);
+    if (!o.noGrowth) {
+        for (Size s : pixelSweep)
+            add("growth", looks.front(), s, std::nullopt);
+        if (amount)
+            for (float a : amounts)
+                add("growth", dense, growthSize, a);
+    }
+    return configs;
+}
+
+struct FrameRecord {
+    kit::FrameCost cost;
+    kit::GlCalls calls;
+    bool ok = false;
+};
+
+FrameRecord TimedFrame(Session& s, FFInstanceID id, const host::Framebuffer& target, bool step) {
+    if (step) {
+        s.virtualNs += kit::StepIntervalNs;
+        common::SetOfflineTime(s.virtualNs);
+    }
+    target.Bind();
+    FrameRecord r;
+    kit::TakeGlCalls();
+    r.cost = s.timer.Measure([&] {
+        kit::SetGlCounting(true);
+        r.ok = s.plugin->ProcessOpenGL(id, target.Name());
+        kit::SetGlCounting(false);
+    });
+    r.calls = kit::TakeGlCalls();
+    return r;
+}
+
+// Fragments that passed in one frame; composite-only frames pass one per
+// pixel, so what a step frame passes beyond that is its off-screen work.
+std::uint64_t SamplesOfFrame(Session& s, FFInstanceID id, const host::Framebuffer& target, bool step) {
+    if (step) {
+        s.virtualNs += kit::StepIntervalNs;
+        common::SetOfflineTime(s.virtualNs);
+    }
+    target.Bind();
+    glBeginQuery(GL_SAMPLES_PASSED, s.samplesQuery);
+    s.plugin->ProcessOpenGL(id, target.Name());
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(s.samplesQuery, GL_QUERY_RESULT, &samples);
+    return samples;
+}
+
+kit::KindResult Kind(const std::vector<FrameRecord>& frames) {
+    kit::KindResult k;
+    std::vector<kit::FrameCost> costs;
+    for (const FrameRecord& f : frames) {
+        costs.push_back(f.cost);
+        k.callsMin = costs.size() == 1 ? f.calls.total : std::min(k.callsMin, f.calls.total);
+        k.callsMax = std::max(k.callsMax, f.calls.total);
+        k.points = std::max(k.points, f.calls.points);
+    }
+    if (!frames.empty())
+        k.callsByName = frames.back().calls.byName;
+    k.cost = kit::SummariseCosts(costs);
+    return k;
+}
+
+bool SetParameter(Session& s, FFInstanceID id, const std::string& assignment, kit::ConfigResult& out) {
+    std::string error;
+    const std::optional<common::ParamValue> v = common::ResolveParam(*s.description, assignment, &error);
+    if (!v || v->isText || !s.plugin->SetParameter(id, v->index, v->value)) {
+        out.warnings.push_back("cannot set " + assignment + (error.empty() ? "" : ": " + error));
+        return false;
+    }
+    return true;
+}
+
+kit::ConfigResult RunConfig(Session& s, const Config& c) {
+    kit::ConfigResult out;
+    out.label = c.label;
+    out.group = c.group;
+    out.look = c.look;
+    out.width = c.width;
+    out.height = c.height;
+    out.amount = c.amount;
+    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
+
+    host::Framebuffer target;
+    kit::ReferencePasses references;
+    std::string error;
+    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
+        !references.Create(c.width, c.height, &error)) {
+        out.warnings.push_back(error);
+        references.Release();
+        target.Release();
+        return out;
+    }
+    host::CheckedInstance instance(*s.plugin);
+    const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height)};
+    if (!instance.InstantiateGL(viewport)) {
+        out.warnings.push_back("the plug-in refused InstantiateGL");
+        references.Release();
+        target.Release();
+        return out;
+    }
+    const FFInstanceID id = instance.Id();
+    if (!c.look.empty())
+        SetParameter(s, id, "Look=" + c.look, out);
+    if (c.amount) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Amount=%g", static_cast<double>(*c.amount));
+        SetParameter(s, id, text, out);
+    }
+    // The module's glewInit during InstantiateGL put GLEW's own pointers back.
+    kit::InstallGlCallCounter();
+
+    // The first frame, checked: it builds per-size objects and steps.
+    kit::TakeGlCalls();
+    const long long t0 = kit::HostClockNs();
+    kit::SetGlCounting(true);
+    instance.ProcessOpenGL(target);
+    kit::SetGlCounting(false);
+    glFinish();
+    out.firstFrameMs = static_cast<double>(kit::HostClockNs() - t0) / 1.0e6;
+    // The check's own calls are not the plug-in's; they ran with counting off.
+    out.firstFrameCalls = kit::TakeGlCalls().total;
+
+    std::vector<FrameRecord> composite, step;
+    bool failed = false;
+    auto run = [&](bool isStep, int n, bool keep) {
+        for (int i = 0; i < n && !failed; ++i) {
+            FrameRecord r = TimedFrame(s, id, target, isStep);
+            out.lookupsAfterFirst += r.calls.Of("glGetUniformLocation");
+            if (!r.ok) {
+                out.warnings.push_back("ProcessOpenGL failed");
+                failed = true;
+            }
+            if (keep)
+                (isStep ? step : composite).push_back(std::move(r));
+        }
+    };
+    run(true, s.options.warmup, false);
+    run(false, s.options.warmup, false);
+    kit::ReferenceSamples unused;
+    kit::MeasureReferenceFrames(s.timer, references, target, unused);
+    // Frames per run: as many as fit the budget, at least two, unless fixed.
+    int frames = s.options.frames;
+    if (frames <= 0) {
+        const FrameRecord probe = TimedFrame(s, id, target, true);
+        const double budgetMs = s.options.quick ? 100.0 : 1000.0;
+        frames = std::clamp(static_cast<int>(budgetMs / std::max(probe.cost.frameMs, 1.0)), 2, 5);
+    }
+    kit::ReferenceSamples own;
+    for (int r = 0; r < s.options.runs && !failed; ++r) {
+        run(false, frames, true);
+        run(true, frames, true);
+        // The floor run by run, so that a change of the machine's load shows
+        // in the reference as in the frames.
+        kit::MeasureReferenceFrames(s.timer, references, target, own);
+    }
+    out.reference = own.Result(c.width, c.height);
+    s.ReferencesAt(c.width, c.height).Add(own);
+    references.Release();
+    out.composite = Kind(composite);
+    out.step = Kind(step);
+    if (!failed) {
+        out.composite.samples = SamplesOfFrame(s, id, target, false);
+        out.step.samples = SamplesOfFrame(s, id, target, true);
+        // One more checked frame of each kind: the default state on return.
+        instance.ProcessOpenGL(target);
+        s.virtualNs += kit::StepIntervalNs;
+        common::SetOfflineTime(s.virtualNs);
+        instance.ProcessOpenGL(target);
+    }
+    instance.DeinstantiateGL();
+    for (const std::string& p : instance.TakeProblems())
+        out.warnings.push_back(p);
+    target.Release();
+
+    if (!composite.empty() && !step.empty() && out.composite.callsMax >= out.step.callsMin)
+        out.warnings.push_back(
+            "composite-only frames made as many GL calls as step frames: the clock did not "
+            "hold still, or the plug-in steps on every frame");
+    if (out.composite.points > 0)
+        out.warnings.push_back("composite-only frames drew points: they stepped");
+
+    // Sprite fragments: what a step frame passes beyond the composite's pixels
+    // and the simulation's rows.
+    std::optional<std::uint64_t> fragments;
+    const std::uint64_t flakes = out.step.points;
+    if (out.composite.samples && out.step.samples) {
+        const std::uint64_t simTexels = (flakes + 511) / 512 * 512;
+        const std::uint64_t known = *out.composite.samples + (flakes ? simTexels : 0);
+        if (*out.step.samples >= known)
+            fragments = *out.step.samples - known;
+    }
+    out.bytes = kit::EstimateBytes(c.width, c.height, flakes, fragments, 4);
+    return out;
+}
+
+// Each fit twice: over the frame time, and over the CPU time of all threads,
+// which a busy machine disturbs less.
+void FitGrowth(kit::BenchResult& r) {
+    // The step frame against the flake count: every configuration of the
+    // growth sweep's look and size, whatever its group.
+    const kit::ConfigResult* sweep = nullptr;
+    for (const kit::ConfigResult& c : r.configs)
+        if (c.group == "growth" && c.amount && !sweep)
+            sweep = &c;
+    if (sweep) {
+        std::vector<double> flakes, step, stepCpu, stepOnly, stepOnlyCpu;
+        for (const kit::ConfigResult& c : r.configs) {
+            if (c.look != sweep->look || c.width != sweep->width || c.height != sweep->height ||
+                c.step.cost.frame.n == 0)
+                continue;
+            flakes.push_back(static_cast<double>(c.step.points));
+            step.push_back(c.step.cost.frame.median);
+            stepCpu.push_back(c.step.cost.cpu.median);
+            stepOnly.push_back(c.step.cost.frame.median - c.composite.cost.frame.median);
+            stepOnlyCpu.push_back(c.step.cost.cpu.median - c.composite.cost.cpu.median);
+        }
+        const std::string at = " (" + sweep->look + " " + SizeText(sweep->width, sweep->height) + ")";
+        kit::AddFits(r, "step frame vs flakes" + at, "flakes", flakes, step, stepCpu);
+        kit::AddFits(r, "step minus composite-only vs flakes" + at, "flakes", flakes, stepOnly, stepOnlyCpu);
+    }
+
+    // The composite against the pixel count: the first look at every size.
+    const std::string first = r.configs.empty() ? std::string() : r.configs.front().look;
+    std::vector<double> pixels, composite, compositeCpu;
+    for (const kit::ConfigResult& c : r.configs) {
+        if (c.look != first || c.amount || c.composite.cost.frame.n == 0)
+            continue;
+        pixels.push_back(static_cast<double>(c.width) * c.height);
+        composite.push_back(c.composite.cost.frame.median);
+        compositeCpu.push_back(c.composite.cost.cpu.median);
+    }
+    kit::AddFits(r, "composite-only frame vs pixels (" + (first.empty() ? std::string("defaults") : first) + ")",
+            "pixels", pixels, composite, compositeCpu);
+
+    std::vector<double> refPixels, copy, copyCpu, thirteen, thirteenCpu;
+    for (const kit::ReferenceResult& ref : r.references) {
+        refPixels.push_back(static_cast<double>(ref.width) * ref.height);
+        copy.push_back(ref.copy.frame.median);
+        copyCpu.push_back(ref.copy.cpu.median);
+        thirteen.push_back(ref.thirteen.frame.median);
+        thirteenCpu.push_back(ref.thirteen.cpu.median);
+    }
+    kit::AddFits(r, "reference copy vs pixels", "pixels", refPixels, copy, copyCpu);
+    kit::AddFits(r, "reference 13 reads vs pixels", "pixels", refPixels, thirteen, thirteenCpu);
+}
+
+// The strict host's check after every call (render and view run it) is host
+// overhead, not the plug-in's: its cost and calls, beside the frames.
+void MeasureHostCheck(Session& s) {
+    host::Framebuffer target;
+    std::string error;
+    if (!target.Create(64, 36, host::PixelFormat::RGBA8, &error))
+        return;
+    target.Bind();
+    constexpr int Checks = 50;
+    kit::TakeGlCalls();
+    kit::SetGlCounting(true);
+    const long long t0 = kit::ThreadCpuNs();
+    std::size_t deviations = 0;
+    for (int i = 0; i < Checks; ++i)
+        deviations += host::CheckDefaultGlState(target.Name()).size();
+    const long long t1 = kit::ThreadCpuNs();
+    kit::SetGlCounting(false);
+    const kit::GlCalls calls = kit::TakeGlCalls();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    target.Release();
+    char note[200];
+    std::snprintf(
+        note, sizeof note,
+        "host library: one default-state check (host::CheckDefaultGlState) takes %.3f ms of CPU and "
+        "%llu GL calls%s",
+        static_cast<double>(t1 - t0) / 1.0e6 / Checks, static_cast<unsigned long long>(calls.total / Checks),
+        deviations ? " (state not default!)" : "");
+    s.result.notes.push_back(note);
+}
+
+std::string ModeName(const BenchOptions& o) {
+    return o.quick ? "quick" : o.full ? "full" : "default";
+}
+
+// The pass bench links the engine itself; its JSON carries the "passes".
+bool RunPassBench(Session& s) {
+    char name[] = "/tmp/ffgl-bench-passes-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        s.result.warnings.push_back("pass bench: no temporary file");
+        return false;
+    }
+    close(fd);
+    std::vector<std::string> args = {s.options.passes, "--json", name};
+    if (s.options.quick)
+        args.push_back("--quick");
+    if (s.options.full)
+        args.push_back("--full");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fprintf(stderr, "bench: pass bench %s\n", s.options.passes.c_str());
+    std::fflush(stdout);
+    pid_t pid = 0;
+    // Its table goes to our stderr: ours is the one on stdout.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        s.result.warnings.push_back("pass bench " + s.options.passes + " did not finish");
+        std::remove(name);
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        std::ifstream in(name);
+        in >> j;
+    } catch (const std::exception& e) {
+        s.result.warnings.push_back(std::string("pass bench: unreadable JSON: ") + e.what());
+        std::remove(name);
+        return false;
+    }
+    std::remove(name);
+    auto spread = [](const nlohmann::json& js) {
+        kit::Spread sp;
+        sp.n = js.value("n", std::size_t{0});
+        sp.median = js.value("median", 0.0);
+        sp.q1 = js.value("q1", 0.0);
+        sp.q3 = js.value("q3", 0.0);
+        sp.min = js.value("min", 0.0);
+        sp.max = js.value("max", 0.0);
+        return sp;
+    };
+    for (const nlohmann::json& p : j.value("passes", nlohmann::json::array())) {
+        kit::PassResult pr;
+        pr.config = p.value("config", "");
+        pr.group = p.value("group", "");
+        pr.width = p.value("width", 0);
+        pr.height = p.value("height", 0);
+        pr.flakes = p.value("flakes", std::uint64_t{0});
+        pr.glCalls = p.value("gl_calls", std::uint64_t{0});
+        pr.pass = p.value("pass", "");
+        pr.cost.frame = spread(p.value("frame_ms", nlohmann::json::object()));
+        pr.cost.call = spread(p.value("call_ms", nlohmann::json::object()));
+        pr.cost.gpu = spread(p.value("gpu_ms", nlohmann::json::object()));
+        pr.cost.cpu = spread(p.value("cpu_ms", nlohmann::json::object()));
+        pr.ratios = p.value("ratio_to_reference", std::map<std::string, double>());
+        pr.bytesRead = p.value("bytes_read", 0.0);
+        pr.bytesWritten = p.value("bytes_written", 0.0);
+        s.result.passes.push_back(pr);
+    }
+    for (const nlohmann::json& g : j.value("growth", nlohmann::json::array())) {
+        kit::GrowthFit fit;
+        fit.name = "pass bench: " + g.value("name", std::string());
+        fit.x = g.value("x", std::string());
+        const nlohmann::json points = g.value("points", nlohmann::json::object());
+        fit.xs = points.value("x", std::vector<double>());
+        fit.ms = points.value("frame_ms", std::vector<double>());
+        fit.line = kit::FitLine(fit.xs, fit.ms);
+        s.result.growth.push_back(fit);
+    }
+    for (const nlohmann::json& n : j.value("notes", nlohmann::json::array()))
+        s.result.notes.push_back("pass bench: " + n.get<std::string>());
+    for (const nlohmann::json& w : j.value("warnings", nlohmann::json::array()))
+        s.result.warnings.push_back("pass bench: " + w.get<std::string>());
+    return true;
+}
+
+int Run(BenchOptions o) {
+    if (o.runs <= 0)
+        o.runs = o.quick ? 1 : 3;
+    if (o.warmup <= 0)
+        o.warmup = o.quick ? 1 : 2;
+
+    int exitCode = common::ExitOk;
+    common::Loaded loaded = common::LoadPlugin(o.path, &exitCode);
+    if (!loaded.plugin)
+        return exitCode;
+    std::string error;
+    std::optional<host::PluginDescription> description = host::Describe(*loaded.plugin, &error);
+    if (!description) {
+        common::Complain(error);
+        return common::ExitPluginFailed;
+    }
+    std::unique_ptr<host::HeadlessContext> context = host::HeadlessContext::Create(&error);
+    if (!context) {
+        common::Complain(error);
+        loaded.plugin->Deinitialise();
+        return common::ExitFailure;
+    }
+    host::EnableGlDebug();
+
+    Session s;
+    s.plugin = loaded.plugin.get();
+    s.description = &*description;
+    s.options = o;
+    s.result.plugin = o.path;
+    s.result.mode = ModeName(o);
+    s.result.cores = kit::CoresAvailable();
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    s.result.lpThreads = lp ? lp : "default";
+    s.result.runs = o.runs;
+    s.result.frames = o.frames;
+    s.result.warmup = o.warmup;
+    if (const GLubyte* renderer = glGetString(GL_RENDERER))
+        s.result.renderer = reinterpret_cast<const char*>(renderer);
+    const std::vector<std::string> uncounted = kit::CoreCallsNotInterposed();
+    s.result.coreCallsCounted = uncounted.empty();
+    for (const std::string& name : uncounted)
+        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
+
+    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
+    if (!s.result.offlineClock)
+        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
+    if (!s.timer.Create()) {
+        common::Complain("bench: no GL query object");
+        loaded.plugin->Deinitialise();
+        return common::ExitFailure;
+    }
+    glGenQueries(1, &s.samplesQuery);
+    kit::InstallGlCallCounter();
+    MeasureHostCheck(s);
+
+    for (const Config& c : MakeConfigs(*description, o))
+        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
+            s.result.configs.push_back(RunConfig(s, c));
+    kit::PoolReferences(s.result, s.references);
+    FitGrowth(s.result);
+
+    glDeleteQueries(1, &s.samplesQuery);
+    s.timer.Release();
+    common::StopOfflineClock();
+    for (const std::string& e : host::TakeGlErrors())
+        s.result.warnings.push_back("GL error: " + e);
+    loaded.plugin->Deinitialise();
+    context.reset();
+
+    if (!o.passes.empty())
+        RunPassBench(s);
+
+    kit::PrintTable(s.result);
+    if (!o.json.empty()) {
+        std::ofstream out(o.json);
+        out << kit::ToJson(s.result).dump(2) << "\n";
+        if (!out) {
+            common::Complain("bench: cannot write " + o.json);
+            return common::ExitFailure;
+        }
+    }
+    return common::ExitOk;
+}
+
+} // namespace
+
+common::Command AddBench(CLI::App& parent) {
+    auto options = std::make_shared<BenchOptions>();
+    CLI::App* app = parent.add_subcommand(
+        "bench", "Measure a plug-in's frames (composite-only and with a step) against reference passes");
+    app->add_option("path", options->path, "The plug-in library (.so)")->required();
+    app->add_option("--json", options->json, "Also write every figure as JSON to FILE");
+    app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
+    app->add_flag("--full", options->full, "Add 7680x4320 for every look");
+    app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
+    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)");
+    app->add_option("--frames", options->frames,
+                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)");
+    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)");
+    app->add_option("--only", options->only, "Only the configurations whose label contains TEXT");
+    app->add_option(
+        "--passes", options->passes,
+        "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report");
+    app->get_option("--quick")->excludes(app->get_option("--full"));
+    return {app, [options] { return Run(*options); }};
+}
+
+} // namespace tools::bench

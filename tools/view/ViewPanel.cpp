@@ -1,0 +1,217 @@
+// Values are polled from the plug-in every frame, as hosts poll for display
+// texts, so a value the plug-in changes itself shows up too.
+#include "tools/view/ViewPanel.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cmath>
+
+namespace tools::view {
+
+namespace {
+
+constexpr float PanelWidth = 380;
+
+// Plug-in texts may hold control characters that would garble the panel.
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return out;
+}
+
+std::string Display(const host::Plugin& plugin, FFInstanceID instance, FFUInt32 index) {
+    return Printable(plugin.GetParameterDisplay(instance, index).value_or("-"));
+}
+
+void Label(const std::string& text) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(text.c_str());
+}
+
+} // namespace
+
+ViewPanel::ViewPanel(const host::PluginDescription& d, std::vector<Widget> w)
+    : description(&d), widgets(std::move(w)), held(widgets.size(), false), texts(widgets.size()) {}
+
+void ViewPanel::DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID instance) {
+    const Widget& w = widgets[i];
+    const FFUInt32 index = w.parameters.front();
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    Label(Printable(w.label));
+    ImGui::TableSetColumnIndex(1);
+    ImGui::SetNextItemWidth(-1);
+    ImGui::PushID(static_cast<int>(i));
+    std::string display;
+
+    switch (w.kind) {
+    case WidgetKind::Slider: {
+        float v = plugin.GetParameter(instance, index);
+        bool changed = false;
+        if (w.integer) {
+            int n = std::isfinite(v) ? static_cast<int>(std::lround(v)) : 0;
+            changed = ImGui::SliderInt("##v", &n, static_cast<int>(std::ceil(w.minimum)),
+                                       static_cast<int>(std::floor(w.maximum)));
+            v = static_cast<float>(n);
+        } else {
+            changed = ImGui::SliderFloat("##v", &v, w.minimum, w.maximum, "%.3f");
+        }
+        if (changed)
+            plugin.SetParameter(instance, index, v);
+        display = Display(plugin, instance, index);
+        break;
+    }
+    case WidgetKind::Options: {
+        const float v = plugin.GetParameter(instance, index);
+        const int current = NearestElement(w.elements, v);
+        const std::string preview =
+            current >= 0 ? Printable(w.elements[static_cast<size_t>(current)].name) : "";
+        if (ImGui::BeginCombo("##v", preview.c_str())) {
+            for (size_t k = 0; k < w.elements.size(); ++k) {
+                const bool selected = static_cast<int>(k) == current;
+                ImGui::PushID(static_cast<int>(k));
+                if (ImGui::Selectable(Printable(w.elements[k].name).c_str(), selected))
+                    plugin.SetParameter(instance, index, w.elements[k].value);
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        display = Display(plugin, instance, index);
+        break;
+    }
+    case WidgetKind::Check: {
+        bool on = plugin.GetParameter(instance, index) >= 0.5f;
+        if (ImGui::Checkbox("##v", &on))
+            plugin.SetParameter(instance, index, on ? 1.0f : 0.0f);
+        display = Display(plugin, instance, index);
+        break;
+    }
+    case WidgetKind::Button: {
+        ImGui::Button("Trigger", ImVec2(-1, 0));
+        // Hosts send 1 for as long as the button is held, then 0.
+        const bool down = ImGui::IsItemActive();
+        if (down || held[i])
+            plugin.SetParameter(instance, index, down ? 1.0f : 0.0f);
+        held[i] = down;
+        display = Display(plugin, instance, index);
+        break;
+    }
+    case WidgetKind::Colour: {
+        float rgb[3];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = plugin.GetParameter(instance, w.parameters[static_cast<size_t>(c)]);
+        const float before[3] = {rgb[0], rgb[1], rgb[2]};
+        if (ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float)) {
+            for (int c = 0; c < 3; ++c)
+                if (rgb[c] != before[c])
+                    plugin.SetParameter(instance, w.parameters[static_cast<size_t>(c)], rgb[c]);
+        }
+        // One line per component: three texts side by side do not fit.
+        for (int c = 0; c < 3; ++c)
+            display += (c ? "\n" : "") + Display(plugin, instance, w.parameters[static_cast<size_t>(c)]);
+        break;
+    }
+    case WidgetKind::Text: {
+        // Keep the person's edit while they type; otherwise show the stored text.
+        if (!held[i])
+            texts[i] = plugin.GetParameterText(instance, index).value_or("");
+        if (ImGui::InputText("##v", &texts[i], ImGuiInputTextFlags_EnterReturnsTrue))
+            plugin.SetParameterText(instance, index, texts[i].c_str());
+        held[i] = ImGui::IsItemActive();
+        display = Display(plugin, instance, index);
+        break;
+    }
+    }
+    ImGui::PopID();
+    ImGui::TableSetColumnIndex(2);
+    Label(display);
+}
+
+void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {
+    lastRect = Rect{};
+    if (!state.showPanel)
+        return;
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    if (!ImGui::Begin("ffgl-host view", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        lastRect =
+            Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+                 static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+        ImGui::End();
+        return;
+    }
+    const host::PluginDescription& d = *description;
+    ImGui::Text("%s [%s]", Printable(d.info.name).c_str(), Printable(d.info.id).c_str());
+    if (d.extended) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("v%u.%u  FFGL %u.%u", d.extended->versionMajor, d.extended->versionMinor,
+                            d.info.apiMajor, d.info.apiMinor);
+        ImGui::PushTextWrapPos(PanelWidth - 16);
+        if (!d.extended->description.empty())
+            ImGui::TextUnformatted(Printable(d.extended->description).c_str());
+        if (!d.extended->about.empty())
+            ImGui::TextDisabled("%s", Printable(d.extended->about).c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::Separator();
+
+    if (state.twin) {
+        ImGui::TextUnformatted("Controls for");
+        ImGui::SameLine();
+        ImGui::RadioButton("left", &state.editing, 0);
+        ImGui::SameLine();
+        ImGui::RadioButton("right", &state.editing, 1);
+    }
+    if (instance && ImGui::BeginTable("parameters", 3, ImGuiTableFlags_SizingFixedFit)) {
+        ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthFixed, 170);
+        ImGui::TableSetupColumn("display", ImGuiTableColumnFlags_WidthFixed, 96);
+        for (size_t i = 0; i < widgets.size(); ++i)
+            DrawWidget(i, plugin, instance);
+        ImGui::EndTable();
+    } else if (!instance) {
+        ImGui::TextUnformatted("no instance");
+    }
+    ImGui::Separator();
+
+    int background = static_cast<int>(state.background);
+    ImGui::TextUnformatted("Show over");
+    ImGui::SameLine();
+    ImGui::RadioButton("checkerboard", &background, static_cast<int>(Background::Checkerboard));
+    ImGui::SameLine();
+    ImGui::RadioButton("black", &background, static_cast<int>(Background::Black));
+    if (state.havePicture) {
+        ImGui::SameLine();
+        ImGui::RadioButton("picture", &background, static_cast<int>(Background::Picture));
+    }
+    state.background = static_cast<Background>(background);
+
+    ImGui::Checkbox("Pause (P)", &state.paused);
+    ImGui::SameLine();
+    if (ImGui::Button("Step (N)"))
+        state.stepRequested = true;
+    ImGui::SameLine();
+    ImGui::Checkbox("Twin (T)", &state.twin);
+    if (ImGui::Button("Re-instantiate (R)"))
+        state.reinstantiateRequested = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Screenshot (S)"))
+        state.screenshotRequested = true;
+
+    ImGui::Text("%.1f fps  frame %.1f ms  plug-in %.1f ms", state.framesPerSecond, state.frameMilliseconds,
+                state.pluginMilliseconds);
+    ImGui::Text("instance %d x %d  frame %lu", state.instanceSize.width, state.instanceSize.height,
+                state.frame);
+    if (!state.status.empty())
+        ImGui::TextWrapped("%s", state.status.c_str());
+    ImGui::TextDisabled("H hides this panel, Esc quits");
+
+    lastRect = Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+                    static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+    ImGui::End();
+}
+
+} // namespace tools::view
