@@ -4,18 +4,18 @@
 // its own deferred work; whole frames through ProcessFrame are timed beside
 // them. Makes its own headless context; frees every GL object it made.
 #include "bench/Allocations.h"
+#include "bench/kit/GlCallCounter.h"
+#include "bench/kit/Reference.h"
+#include "bench/kit/Report.h"
+#include "bench/kit/Timer.h"
 #include "engine/DrivenClock.h"
 #include "engine/FramePasses.h"
 #include "engine/LookPresets.h"
 #include "ffgl/FFGLScopedBindings.h"
 #include "host/Framebuffer.h"
-#include "bench/kit/GlCallCounter.h"
 #include "host/GlDebug.h"
 #include "host/HeadlessContext.h"
 #include "shaders/CreditGlyphs.h"
-#include "bench/kit/Reference.h"
-#include "bench/kit/Report.h"
-#include "bench/kit/Timer.h"
 
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
@@ -257,8 +257,8 @@ void RunConfig(Bench& b, const Config& c) {
     if (!pooled)
         b.references.push_back({{c.width, c.height}, own});
 
-    const std::vector<bench::kit::PassBytes> bytes =
-        bench::kit::EstimateBytes(c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
+    const std::vector<bench::kit::PassBytes> bytes = bench::kit::EstimateBytes(
+        c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
     const char* order[] = {"simulation", "clear", "sprites", "mips", "composite", "frame: composite-only",
                            "frame: step"};
     for (const char* name : order) {

@@ -19,11 +19,8 @@ int main(int argc, char** argv) {
                "4 not an FFGL plug-in, 5 the plug-in refused a call.");
 
     std::vector<tools::common::Command> commands = {
-        tools::info::AddInfo(app),
-        tools::view::AddView(app),
-        tools::render::AddRender(app),
-        tools::bench::AddBench(app),
-        tools::render::AddGallery(app),
+        tools::info::AddInfo(app),   tools::view::AddView(app),      tools::render::AddRender(app),
+        tools::bench::AddBench(app), tools::render::AddGallery(app),
     };
 
     // CLI11 would only say that a subcommand is required.

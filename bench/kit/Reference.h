@@ -5,9 +5,9 @@
 // Owns its programs, vertex array and source texture between Create and Release.
 #pragma once
 
-#include "host/Framebuffer.h"
 #include "bench/kit/Report.h"
 #include "bench/kit/Timer.h"
+#include "host/Framebuffer.h"
 
 #include <string>
 

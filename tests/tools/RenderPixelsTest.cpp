@@ -54,7 +54,7 @@ TEST(Over, EveryPairRoundsToNearest) {
         for (int a = 0; a < 256; ++a)
             for (int c = 0; c <= a; ++c)
                 ASSERT_EQ(tools::render::Over(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a),
-                                      static_cast<std::uint8_t>(grey)),
+                                              static_cast<std::uint8_t>(grey)),
                           std::lround((c * 255.0 + grey * (255.0 - a)) / 255.0))
                     << "c " << c << " a " << a << " grey " << grey;
 }
@@ -90,8 +90,18 @@ TEST(FramePicture, CheckerShowsThroughTransparentPixels) {
     const std::uint8_t halfDark = tools::render::Over(0, 128, tools::render::CheckerDark);
     const std::uint8_t greyOverLight = tools::render::Over(200, 200, tools::render::CheckerLight);
     const std::vector<std::uint8_t> expected = {
-        halfRed, halfDark, halfDark, greyOverLight,      greyOverLight,      greyOverLight,
-        10,      20,       30,       tools::render::CheckerDark, tools::render::CheckerDark, tools::render::CheckerDark,
+        halfRed,
+        halfDark,
+        halfDark,
+        greyOverLight,
+        greyOverLight,
+        greyOverLight,
+        10,
+        20,
+        30,
+        tools::render::CheckerDark,
+        tools::render::CheckerDark,
+        tools::render::CheckerDark,
     };
     EXPECT_EQ(image.pixels, expected);
     EXPECT_NE(tools::render::CheckerAt(0, 0, 16), tools::render::CheckerAt(16, 0, 16));

@@ -312,7 +312,8 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
         EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0)
             << "look " << i;
         for (const tools::render::Rect& label : {layout.names[i], layout.blackNames[i]})
-            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::render::SheetInk[0]; }), 5)
+            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::render::SheetInk[0]; }),
+                      5)
                 << "label of look " << i;
     }
     // The pictures differ from look to look.

@@ -3,16 +3,16 @@
 // drawn on the same context, with the GL calls of each frame and growth with
 // work. Drives the plug-in only through plugMain; the offline clock decides
 // which frames step. Makes its own headless context and frees all it made.
-#include "host/CheckedInstance.h"
-#include "host/Description.h"
-#include "host/Framebuffer.h"
 #include "bench/kit/GlCallCounter.h"
-#include "host/GlDebug.h"
-#include "host/GlState.h"
-#include "host/HeadlessContext.h"
 #include "bench/kit/Reference.h"
 #include "bench/kit/Report.h"
 #include "bench/kit/Timer.h"
+#include "host/CheckedInstance.h"
+#include "host/Description.h"
+#include "host/Framebuffer.h"
+#include "host/GlDebug.h"
+#include "host/GlState.h"
+#include "host/HeadlessContext.h"
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"
 #include "tools/common/OfflineClock.h"
@@ -390,8 +390,9 @@ void FitGrowth(kit::BenchResult& r) {
         composite.push_back(c.composite.cost.frame.median);
         compositeCpu.push_back(c.composite.cost.cpu.median);
     }
-    kit::AddFits(r, "composite-only frame vs pixels (" + (first.empty() ? std::string("defaults") : first) + ")",
-            "pixels", pixels, composite, compositeCpu);
+    kit::AddFits(r,
+                 "composite-only frame vs pixels (" + (first.empty() ? std::string("defaults") : first) + ")",
+                 "pixels", pixels, composite, compositeCpu);
 
     std::vector<double> refPixels, copy, copyCpu, thirteen, thirteenCpu;
     for (const kit::ReferenceResult& ref : r.references) {

@@ -25,5 +25,4 @@ struct Command {
     std::function<int()> run;
 };
 
-
 } // namespace tools::common

@@ -2,9 +2,9 @@
 // an option parameter (the looks), each after a few seconds on the offline
 // clock, over a checkerboard and on black. Owns its headless context.
 #include "tools/common/Command.h"
-#include "tools/render/GallerySheet.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/render/GallerySheet.h"
 #include "tools/render/RenderArgs.h"
 #include "tools/render/RenderProgress.h"
 #include "tools/render/RenderSession.h"
@@ -119,7 +119,8 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
             row.onBlack = FramePicture(transparent, plan.tile.width, plan.tile.height, Backdrop::Black);
         }
         if (!session.Deinstantiate())
-            return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate (" + element.name + ")");
+            return Fail(common::ExitPluginFailed,
+                        "the plug-in refused to deinstantiate (" + element.name + ")");
         if (!session.ReportProblems(options.strict))
             return common::ExitFailure;
         rows.push_back(std::move(row));

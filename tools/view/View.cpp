@@ -54,7 +54,8 @@ int Prepare(ViewArgs& args) {
         const auto size = args.resizeAt.size() == 2 ? ParseSize(args.resizeAt[1]) : std::nullopt;
         const int frame = FrameNumber(args.resizeAt[0]);
         if (!size || frame < 1) {
-            common::Complain("view: --resize-at wants a frame number and WIDTHxHEIGHT, e.g. --resize-at 10 800x450");
+            common::Complain(
+                "view: --resize-at wants a frame number and WIDTHxHEIGHT, e.g. --resize-at 10 800x450");
             return common::ExitUsage;
         }
         o.resizeAtFrame = frame;
@@ -65,13 +66,15 @@ int Prepare(ViewArgs& args) {
         ViewState probe;
         ScriptedKey k{FrameNumber(args.keysAt[i]), key.size() == 1 ? key[0] : '\0'};
         if (k.frame < 1 || !PressKey(probe, k.key)) {
-            common::Complain("view: --key-at wants a frame number and one of P N T R S B H Q, e.g. --key-at 5 R");
+            common::Complain(
+                "view: --key-at wants a frame number and one of P N T R S B H Q, e.g. --key-at 5 R");
             return common::ExitUsage;
         }
         o.keys.push_back(k);
     }
     if (!o.screenshot.empty() && o.frames <= 0) {
-        common::Complain("view: --screenshot FILE goes with --frames N (press S in the window for a screenshot)");
+        common::Complain(
+            "view: --screenshot FILE goes with --frames N (press S in the window for a screenshot)");
         return common::ExitUsage;
     }
     return common::ExitOk;

@@ -447,7 +447,7 @@ int RunView(const ViewOptions& options) {
         common::Complain("warning: " + w);
     if (description->info.type != FF_SOURCE || description->caps.minimumInputs > 0)
         common::Complain("warning: this plug-in wants " + std::to_string(description->caps.minimumInputs) +
-                 " input(s); the viewer gives it none");
+                         " input(s); the viewer gives it none");
 
     std::vector<std::string> setWarnings;
     auto values = common::ResolveParams(*description, options.sets, &error, &setWarnings);
