@@ -66,7 +66,7 @@ TEST(GalleryFont, TextIsDrawnAtScaleAndClipped) {
 
     const std::uint8_t ink[3] = {200, 100, 50};
     host::Image image = Blank(40, 20, 4);
-    const tools::render::Rect clip{2, 2, 10, 8};
+    const tools::common::Rect clip{2, 2, 10, 8};
     tools::render::DrawText(image, 2, 2, "HHHH", 2, ink, clip);
     int inside = 0;
     for (int y = 0; y < image.height; ++y) {
@@ -91,14 +91,14 @@ TEST(GalleryFont, TextIsDrawnAtScaleAndClipped) {
     EXPECT_EQ(image.pixels[(2 * 40 + 4) * 4 + 3], 0);
 }
 
-bool Overlap(const tools::render::Rect& a, const tools::render::Rect& b) {
+bool Overlap(const tools::common::Rect& a, const tools::common::Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 TEST(LayoutSheet, RectsFitAndNeverOverlap) {
     for (auto [w, h, n] : {std::tuple{480, 270, 5}, std::tuple{96, 54, 5}, std::tuple{16, 9, 1}}) {
         const tools::render::SheetLayout l = tools::render::LayoutSheet(w, h, n);
-        std::vector<tools::render::Rect> all = {l.title};
+        std::vector<tools::common::Rect> all = {l.title};
         ASSERT_EQ(l.checkerTiles.size(), static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(l.checkerTiles[i].width, w);
@@ -139,7 +139,7 @@ TEST(ComposeSheet, TilesAndLabelsLandInTheirRects) {
     ASSERT_EQ(sheet.height, l.height);
     ASSERT_EQ(sheet.channels, 3);
     auto at = [&](int x, int y) { return sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 3]; };
-    auto hasInk = [&](const tools::render::Rect& r) {
+    auto hasInk = [&](const tools::common::Rect& r) {
         for (int y = r.y; y < r.y + r.height; ++y)
             for (int x = r.x; x < r.x + r.width; ++x)
                 if (at(x, y) == tools::render::SheetInk[0])
@@ -147,8 +147,8 @@ TEST(ComposeSheet, TilesAndLabelsLandInTheirRects) {
         return false;
     };
     for (int i = 0; i < 2; ++i) {
-        const tools::render::Rect& c = l.checkerTiles[i];
-        const tools::render::Rect& b = l.blackTiles[i];
+        const tools::common::Rect& c = l.checkerTiles[i];
+        const tools::common::Rect& b = l.blackTiles[i];
         EXPECT_EQ(at(c.x, c.y), 100 + i);
         EXPECT_EQ(at(c.x + c.width - 1, c.y + c.height - 1), 100 + i);
         EXPECT_EQ(at(b.x, b.y), 150 + i);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using tools::render::Backdrop;
+using tools::common::Background;
 
 struct Case {
     std::uint8_t in[4];
@@ -50,7 +50,7 @@ TEST(Unpremultiply, EveryPairRoundsToNearest) {
 }
 
 TEST(Over, EveryPairRoundsToNearest) {
-    for (int grey : {0, int(tools::render::CheckerDark), int(tools::render::CheckerLight), 255})
+    for (int grey : {0, int(tools::common::CheckerDark), int(tools::common::CheckerLight), 255})
         for (int a = 0; a < 256; ++a)
             for (int c = 0; c <= a; ++c)
                 ASSERT_EQ(tools::render::Over(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a),
@@ -66,7 +66,7 @@ const std::vector<std::uint8_t> Readback = {
 };
 
 TEST(FramePicture, TransparentFlipsRowsAndUnpremultiplies) {
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Backdrop::Transparent);
+    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Transparent);
     ASSERT_EQ(image.channels, 4);
     const std::vector<std::uint8_t> expected = {
         128, 0,  0,  128, 255, 255, 255, 200, // top row first now
@@ -76,7 +76,7 @@ TEST(FramePicture, TransparentFlipsRowsAndUnpremultiplies) {
 }
 
 TEST(FramePicture, BlackIsThePremultipliedColour) {
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Backdrop::Black);
+    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Black);
     ASSERT_EQ(image.channels, 3);
     const std::vector<std::uint8_t> expected = {64, 0, 0, 200, 200, 200, 10, 20, 30, 0, 0, 0};
     EXPECT_EQ(image.pixels, expected);
@@ -84,11 +84,11 @@ TEST(FramePicture, BlackIsThePremultipliedColour) {
 
 TEST(FramePicture, CheckerShowsThroughTransparentPixels) {
     // 1-pixel squares: top-left dark, top-right light, bottom-left light.
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Backdrop::Checker, 1);
+    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Checkerboard, 1);
     ASSERT_EQ(image.channels, 3);
-    const std::uint8_t halfRed = tools::render::Over(64, 128, tools::render::CheckerDark);
-    const std::uint8_t halfDark = tools::render::Over(0, 128, tools::render::CheckerDark);
-    const std::uint8_t greyOverLight = tools::render::Over(200, 200, tools::render::CheckerLight);
+    const std::uint8_t halfRed = tools::render::Over(64, 128, tools::common::CheckerDark);
+    const std::uint8_t halfDark = tools::render::Over(0, 128, tools::common::CheckerDark);
+    const std::uint8_t greyOverLight = tools::render::Over(200, 200, tools::common::CheckerLight);
     const std::vector<std::uint8_t> expected = {
         halfRed,
         halfDark,
@@ -99,14 +99,14 @@ TEST(FramePicture, CheckerShowsThroughTransparentPixels) {
         10,
         20,
         30,
-        tools::render::CheckerDark,
-        tools::render::CheckerDark,
-        tools::render::CheckerDark,
+        tools::common::CheckerDark,
+        tools::common::CheckerDark,
+        tools::common::CheckerDark,
     };
     EXPECT_EQ(image.pixels, expected);
-    EXPECT_NE(tools::render::CheckerAt(0, 0, 16), tools::render::CheckerAt(16, 0, 16));
-    EXPECT_EQ(tools::render::CheckerAt(0, 0, 16), tools::render::CheckerAt(15, 15, 16));
-    EXPECT_EQ(tools::render::CheckerAt(0, 0, 16), tools::render::CheckerAt(16, 16, 16));
+    EXPECT_NE(tools::common::CheckerAt(0, 0, 16), tools::common::CheckerAt(16, 0, 16));
+    EXPECT_EQ(tools::common::CheckerAt(0, 0, 16), tools::common::CheckerAt(15, 15, 16));
+    EXPECT_EQ(tools::common::CheckerAt(0, 0, 16), tools::common::CheckerAt(16, 16, 16));
 }
 
 } // namespace

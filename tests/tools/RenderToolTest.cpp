@@ -171,7 +171,7 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
     ASSERT_EQ(sheet.height, layout.height);
     for (int i = 0; i < 3; ++i) {
         // Red = 0, Green = 1, Blue = 2 drive the green channel: 0, 0.5, 1.
-        for (const tools::render::Rect& r : {layout.checkerTiles[i], layout.blackTiles[i]}) {
+        for (const tools::common::Rect& r : {layout.checkerTiles[i], layout.blackTiles[i]}) {
             const std::uint8_t* p = Pixel(sheet, r.x + r.width / 2, r.y + r.height / 2);
             EXPECT_EQ(p[0], 255) << "row " << i;
             EXPECT_NEAR(p[1], i * 255 / 2, 1) << "row " << i;
@@ -255,7 +255,7 @@ TEST_F(RenderTool, BackgroundsOfTheSameFrame) {
             if (c[3] == 0) {
                 ++transparent;
                 EXPECT_EQ(b[0], 0);
-                EXPECT_EQ(k[0], tools::render::CheckerAt(x, y, 16));
+                EXPECT_EQ(k[0], tools::common::CheckerAt(x, y, 16));
             } else {
                 ++snow;
                 // Straight colour times alpha is the colour on black.
@@ -296,7 +296,7 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     const tools::render::SheetLayout layout = tools::render::LayoutSheet(96, 54, 5);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
-    auto count = [&](const tools::render::Rect& r, auto&& test) {
+    auto count = [&](const tools::common::Rect& r, auto&& test) {
         int n = 0;
         for (int y = r.y; y < r.y + r.height; ++y)
             for (int x = r.x; x < r.x + r.width; ++x)
@@ -306,12 +306,12 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     for (int i = 0; i < 5; ++i) {
         // Snow is brighter than either checker square, and not black on black.
         EXPECT_GT(count(layout.checkerTiles[i],
-                        [](const std::uint8_t* p) { return p[0] > 2 * tools::render::CheckerLight; }),
+                        [](const std::uint8_t* p) { return p[0] > 2 * tools::common::CheckerLight; }),
                   0)
             << "look " << i;
         EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0)
             << "look " << i;
-        for (const tools::render::Rect& label : {layout.names[i], layout.blackNames[i]})
+        for (const tools::common::Rect& label : {layout.names[i], layout.blackNames[i]})
             EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::render::SheetInk[0]; }),
                       5)
                 << "label of look " << i;
@@ -319,7 +319,7 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     // The pictures differ from look to look.
     auto tile = [&](int i) {
         std::string bytes;
-        const tools::render::Rect& r = layout.blackTiles[i];
+        const tools::common::Rect& r = layout.blackTiles[i];
         for (int y = r.y; y < r.y + r.height; ++y)
             bytes.append(reinterpret_cast<const char*>(Pixel(sheet, r.x, y)),
                          static_cast<size_t>(r.width) * 4);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using tools::view::Rect;
-using tools::view::Size;
+using tools::common::Rect;
+using tools::common::Size;
 
 TEST(ViewLayout, ParseSize) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(ViewLayout, ParseSize) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = tools::view::ParseSize(c.text);
+        const auto got = tools::common::ParseSize(c.text);
         ASSERT_EQ(got.has_value(), c.size.has_value()) << c.text;
         if (got) {
             EXPECT_TRUE(*got == *c.size) << c.text;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using tools::view::Background;
+using tools::common::Background;
 using tools::view::PressKey;
 using tools::view::ViewState;
 

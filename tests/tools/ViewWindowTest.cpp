@@ -8,6 +8,7 @@
 #include "host/Png.h"
 #include "support/GlTest.h"
 #include "support/Subprocess.h"
+#include "tools/common/Background.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -304,7 +305,10 @@ TEST_F(ViewWindowSnow, ShowsTheChosenBackground) {
     auto isPicture = [](Rgb p) {
         return std::abs(p[0] - 30) <= 3 && std::abs(p[1] - 90) <= 3 && std::abs(p[2] - 200) <= 3;
     };
-    auto isChecker = [](Rgb p) { return p[0] == p[1] && p[1] == p[2] && (p[0] == 102 || p[0] == 153); };
+    auto isChecker = [](Rgb p) {
+        return p[0] == p[1] && p[1] == p[2] &&
+               (p[0] == tools::common::CheckerDark || p[0] == tools::common::CheckerLight);
+    };
     struct Case {
         std::vector<std::string> args;
         bool (*expected)(Rgb);

@@ -4,8 +4,10 @@
 #include "tools/common/Command.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Size.h"
 #include "tools/render/GallerySheet.h"
 #include "tools/render/RenderArgs.h"
+#include "tools/render/RenderPixels.h"
 #include "tools/render/RenderProgress.h"
 #include "tools/render/RenderSession.h"
 #include "tools/render/RenderTime.h"
@@ -64,7 +66,7 @@ std::optional<common::ParamValue> BlackBackground(const host::PluginDescription&
 }
 
 struct Plan {
-    Size2 tile;
+    common::Size tile;
     FrameRate rate;
     std::int64_t frames = 0;
     const host::ParameterDescription* over = nullptr;
@@ -107,16 +109,18 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
         SheetRow row;
         row.name = element.name;
         const std::vector<std::uint8_t> transparent = session.Read();
-        row.overChecker =
-            FramePicture(transparent, plan.tile.width, plan.tile.height, Backdrop::Checker, square);
+        row.overChecker = FramePicture(transparent, plan.tile.width, plan.tile.height,
+                                       common::Background::Checkerboard, square);
         if (plan.black) {
             // The same moment again, the clock held, with the plug-in's own
             // black background.
             if (!session.Apply({*plan.black}, &error) || !session.Frame(seconds, &error))
                 return Fail(common::ExitPluginFailed, error + " (" + element.name + " on black)");
-            row.onBlack = FramePicture(session.Read(), plan.tile.width, plan.tile.height, Backdrop::Black);
+            row.onBlack =
+                FramePicture(session.Read(), plan.tile.width, plan.tile.height, common::Background::Black);
         } else {
-            row.onBlack = FramePicture(transparent, plan.tile.width, plan.tile.height, Backdrop::Black);
+            row.onBlack =
+                FramePicture(transparent, plan.tile.width, plan.tile.height, common::Background::Black);
         }
         if (!session.Deinstantiate())
             return Fail(common::ExitPluginFailed,
@@ -148,7 +152,7 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
 int RunGallery(const GalleryOptions& options) {
     Plan plan;
     std::string error;
-    const std::optional<Size2> tile = SizeOption("--tile", options.tile, &error);
+    const std::optional<common::Size> tile = common::SizeOption("--tile", options.tile, &error);
     const std::optional<FrameRate> rate = RateOption(options.fps, &error);
     if (!tile || !rate)
         return Fail(common::ExitUsage, error);

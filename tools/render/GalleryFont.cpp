@@ -137,7 +137,7 @@ int TextWidth(const std::string& text, int scale) {
 }
 
 void DrawText(host::Image& image, int x, int y, const std::string& text, int scale, const std::uint8_t rgb[3],
-              const Rect& clip) {
+              const common::Rect& clip) {
     const int left = std::max(0, clip.x);
     const int top = std::max(0, clip.y);
     const int right = std::min(image.width, clip.x + clip.width);

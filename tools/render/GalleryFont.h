@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/Png.h"
+#include "tools/common/Rect.h"
 
 #include <array>
 #include <cstdint>
@@ -24,17 +25,10 @@ bool HasGlyph(char c);
 // Width in pixels of text at this scale, without the gap after the last cell.
 int TextWidth(const std::string& text, int scale);
 
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // Each font pixel an scale x scale block of colour, from the top-left corner
 // (x, y), clipped to clip and to the image. RGB or RGBA images; alpha is
 // made opaque where ink lands.
 void DrawText(host::Image& image, int x, int y, const std::string& text, int scale, const std::uint8_t rgb[3],
-              const Rect& clip);
+              const common::Rect& clip);
 
 } // namespace tools::render

@@ -9,7 +9,7 @@ namespace tools::render {
 
 namespace {
 
-void Blit(host::Image& sheet, const Rect& at, const host::Image& tile) {
+void Blit(host::Image& sheet, const common::Rect& at, const host::Image& tile) {
     if (tile.width != at.width || tile.height != at.height || tile.channels != 3)
         return;
     for (int y = 0; y < tile.height; ++y)
@@ -18,7 +18,7 @@ void Blit(host::Image& sheet, const Rect& at, const host::Image& tile) {
                     static_cast<size_t>(tile.width) * 3);
 }
 
-void Label(host::Image& sheet, const Rect& at, const std::string& text, int scale) {
+void Label(host::Image& sheet, const common::Rect& at, const std::string& text, int scale) {
     // Vertically centred on the capitals, left-aligned with the tile.
     const int y = at.y + (at.height - 7 * scale) / 2;
     DrawText(sheet, at.x, y, text, scale, SheetInk, at);

@@ -20,12 +20,12 @@ struct SheetLayout {
     int height = 0;
     // Font pixels per picture pixel.
     int scale = 1;
-    Rect title;
+    common::Rect title;
     // One of each per look, top to bottom.
-    std::vector<Rect> checkerTiles;
-    std::vector<Rect> blackTiles;
-    std::vector<Rect> names;      // under the checker tile
-    std::vector<Rect> blackNames; // under the black tile
+    std::vector<common::Rect> checkerTiles;
+    std::vector<common::Rect> blackTiles;
+    std::vector<common::Rect> names;      // under the checker tile
+    std::vector<common::Rect> blackNames; // under the black tile
 };
 
 SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks);

@@ -4,7 +4,9 @@
 #include "tools/common/Command.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Size.h"
 #include "tools/render/RenderArgs.h"
+#include "tools/render/RenderPixels.h"
 #include "tools/render/RenderProgress.h"
 #include "tools/render/RenderSession.h"
 #include "tools/render/RenderTime.h"
@@ -50,9 +52,9 @@ void SleepUntil(std::int64_t deadlineNs) {
 }
 
 struct Run {
-    Size2 size;
+    common::Size size;
     FrameRate rate;
-    Backdrop backdrop = Backdrop::Transparent;
+    common::Background background = common::Background::Transparent;
     std::int64_t frames = 0;
     std::vector<common::ParamValue> values;
 };
@@ -78,7 +80,8 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
             return Fail(common::ExitFailure, error);
     }
     // Video has no alpha: a transparent render goes over black there.
-    const Backdrop videoBackdrop = run.backdrop == Backdrop::Transparent ? Backdrop::Black : run.backdrop;
+    const common::Background videoBackground =
+        run.background == common::Background::Transparent ? common::Background::Black : run.background;
 
     std::vector<std::int64_t> readings;
     std::int64_t late = 0;
@@ -103,13 +106,13 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
             return common::ExitFailure;
         const std::vector<std::uint8_t> pixels = session.Read();
         if (!options.out.empty()) {
-            const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.backdrop);
+            const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
             const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
             if (!host::WritePng(file, picture, &error, true))
                 return Fail(common::ExitFailure, error);
         }
         if (video &&
-            !video->Write(FramePicture(pixels, run.size.width, run.size.height, videoBackdrop), &error))
+            !video->Write(FramePicture(pixels, run.size.width, run.size.height, videoBackground), &error))
             return Fail(common::ExitFailure, error);
         progress.Update(n + 1);
     }
@@ -147,17 +150,17 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
 int RunRender(const RenderOptions& options) {
     Run run;
     std::string error;
-    const std::optional<Size2> size = SizeOption("--size", options.size, &error);
+    const std::optional<common::Size> size = common::SizeOption("--size", options.size, &error);
     const std::optional<FrameRate> rate = RateOption(options.fps, &error);
     if (!size || !rate)
         return Fail(common::ExitUsage, error);
     run.size = *size;
     run.rate = *rate;
-    const std::optional<Backdrop> backdrop = ParseBackdrop(options.background);
-    if (!backdrop)
+    const std::optional<common::Background> background = ParseBackground(options.background);
+    if (!background)
         return Fail(common::ExitUsage,
                     "--background expects transparent, black or checker, not '" + options.background + "'");
-    run.backdrop = *backdrop;
+    run.background = *background;
     run.frames = options.frames >= 0 ? options.frames : FramesIn(options.seconds, run.rate);
     if (run.frames < 1)
         return Fail(common::ExitUsage, "nothing to render: --seconds or --frames gives no frame");

@@ -22,16 +22,12 @@ std::uint8_t Over(std::uint8_t c, std::uint8_t a, std::uint8_t grey) {
     return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
 
-std::uint8_t CheckerAt(int x, int y, int square) {
-    return ((x / square + y / square) % 2) ? CheckerLight : CheckerDark;
-}
-
-host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, int height, Backdrop backdrop,
-                         int checkerSquare) {
+host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, int height,
+                         common::Background background, int checkerSquare) {
     host::Image image;
     image.width = width;
     image.height = height;
-    image.channels = backdrop == Backdrop::Transparent ? 4 : 3;
+    image.channels = background == common::Background::Transparent ? 4 : 3;
     image.pixels.resize(static_cast<size_t>(width) * height * image.channels);
     if (bottomUp.size() < static_cast<size_t>(width) * height * 4)
         return image;
@@ -39,11 +35,12 @@ host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, i
         const std::uint8_t* row = bottomUp.data() + static_cast<size_t>(height - 1 - y) * width * 4;
         std::uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * width * image.channels;
         for (int x = 0; x < width; ++x, row += 4, out += image.channels) {
-            if (backdrop == Backdrop::Transparent) {
+            if (background == common::Background::Transparent) {
                 Unpremultiply(row, out);
                 continue;
             }
-            const std::uint8_t grey = backdrop == Backdrop::Black ? 0 : CheckerAt(x, y, checkerSquare);
+            const std::uint8_t grey =
+                background == common::Background::Black ? 0 : common::CheckerAt(x, y, checkerSquare);
             for (int i = 0; i < 3; ++i)
                 out[i] = Over(row[i], row[3], grey);
         }

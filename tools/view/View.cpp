@@ -30,7 +30,7 @@ int FrameNumber(const std::string& text) {
 int Prepare(ViewArgs& args) {
     ViewOptions& o = args.options;
     if (!args.size.empty()) {
-        const auto size = ParseSize(args.size);
+        const auto size = common::ParseSize(args.size);
         if (!size) {
             common::Complain("view: --size wants WIDTHxHEIGHT, e.g. 1024x576, not \"" + args.size + "\"");
             return common::ExitUsage;
@@ -38,20 +38,20 @@ int Prepare(ViewArgs& args) {
         o.windowSize = *size;
     }
     if (args.background.empty())
-        o.background = o.picture.empty() ? Background::Checkerboard : Background::Picture;
+        o.background = o.picture.empty() ? common::Background::Checkerboard : common::Background::Picture;
     else if (args.background == "checkerboard")
-        o.background = Background::Checkerboard;
+        o.background = common::Background::Checkerboard;
     else if (args.background == "black")
-        o.background = Background::Black;
+        o.background = common::Background::Black;
     else if (args.background == "picture")
-        o.background = Background::Picture;
-    if (o.background == Background::Picture && o.picture.empty()) {
+        o.background = common::Background::Picture;
+    if (o.background == common::Background::Picture && o.picture.empty()) {
         common::Complain("view: --background picture needs --picture FILE");
         return common::ExitUsage;
     }
     o.format = args.format == "rgba16f" ? host::PixelFormat::RGBA16F : host::PixelFormat::RGBA8;
     if (!args.resizeAt.empty()) {
-        const auto size = args.resizeAt.size() == 2 ? ParseSize(args.resizeAt[1]) : std::nullopt;
+        const auto size = args.resizeAt.size() == 2 ? common::ParseSize(args.resizeAt[1]) : std::nullopt;
         const int frame = FrameNumber(args.resizeAt[0]);
         if (!size || frame < 1) {
             common::Complain(

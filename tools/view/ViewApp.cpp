@@ -69,13 +69,13 @@ class Viewer {
   private:
     bool Open(const Picture* picture);
     void Close();
-    bool AddInstance(Size size, const std::vector<common::ParamValue>& values);
-    void SyncInstances(const std::vector<Rect>& rects);
-    void Reinstantiate(const std::vector<Rect>& rects);
+    bool AddInstance(common::Size size, const std::vector<common::ParamValue>& values);
+    void SyncInstances(const std::vector<common::Rect>& rects);
+    void Reinstantiate(const std::vector<common::Rect>& rects);
     void RenderInstances();
-    void Composite(Size window, const std::vector<Rect>& rects);
-    bool Screenshot(const std::string& path, Size window);
-    void WaitForSize(Size size);
+    void Composite(common::Size window, const std::vector<common::Rect>& rects);
+    bool Screenshot(const std::string& path, common::Size window);
+    void WaitForSize(common::Size size);
     void Problem(const std::string& text);
     void CollectProblems();
     bool Scripted() const { return options.frames > 0; }
@@ -179,7 +179,7 @@ void Viewer::Close() {
     glfwTerminate();
 }
 
-bool Viewer::AddInstance(Size size, const std::vector<common::ParamValue>& values) {
+bool Viewer::AddInstance(common::Size size, const std::vector<common::ParamValue>& values) {
     auto instance = std::make_unique<ViewInstance>(plugin);
     std::string error;
     if (!instance->Create(size, options.format, &error)) {
@@ -196,14 +196,14 @@ bool Viewer::AddInstance(Size size, const std::vector<common::ParamValue>& value
     return true;
 }
 
-void Viewer::SyncInstances(const std::vector<Rect>& rects) {
+void Viewer::SyncInstances(const std::vector<common::Rect>& rects) {
     const size_t wanted = rects.size();
     while (instances.size() < wanted) {
         // A twin starts where the first instance is now.
         const auto values =
             instances.empty() ? initialValues : instances.front()->Capture(description.parameters);
-        const Rect& r = rects[instances.size()];
-        if (!AddInstance(Size{r.width, r.height}, values)) {
+        const common::Rect& r = rects[instances.size()];
+        if (!AddInstance(common::Size{r.width, r.height}, values)) {
             state.twin = false;
             state.status = "the second instance could not be made";
             return;
@@ -215,7 +215,7 @@ void Viewer::SyncInstances(const std::vector<Rect>& rects) {
         instances.pop_back();
     }
     for (size_t i = 0; i < instances.size(); ++i) {
-        const Size size{rects[i].width, rects[i].height};
+        const common::Size size{rects[i].width, rects[i].height};
         if (size == instances[i]->GetSize())
             continue;
         std::string error;
@@ -236,12 +236,12 @@ void Viewer::SyncInstances(const std::vector<Rect>& rects) {
     }
 }
 
-void Viewer::Reinstantiate(const std::vector<Rect>& rects) {
+void Viewer::Reinstantiate(const std::vector<common::Rect>& rects) {
     for (size_t i = 0; i < instances.size() && i < rects.size(); ++i) {
         const auto values = instances[i]->Capture(description.parameters);
         instances[i]->Destroy();
         std::string error;
-        if (!instances[i]->Create(Size{rects[i].width, rects[i].height}, options.format, &error)) {
+        if (!instances[i]->Create(common::Size{rects[i].width, rects[i].height}, options.format, &error)) {
             Problem(error);
             continue;
         }
@@ -266,7 +266,7 @@ void Viewer::RenderInstances() {
     state.pluginMilliseconds = (glfwGetTime() - start) * 1000.0;
 }
 
-void Viewer::Composite(Size size, const std::vector<Rect>& rects) {
+void Viewer::Composite(common::Size size, const std::vector<common::Rect>& rects) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.width, size.height);
     glClearColor(0.08f, 0.08f, 0.08f, 1.0f);
@@ -277,7 +277,7 @@ void Viewer::Composite(Size size, const std::vector<Rect>& rects) {
             compositor.Draw(rects[i], instances[i]->Target().Texture(), state.background);
 }
 
-bool Viewer::Screenshot(const std::string& path, Size size) {
+bool Viewer::Screenshot(const std::string& path, common::Size size) {
     host::Image image;
     image.width = size.width;
     image.height = size.height;
@@ -300,17 +300,17 @@ bool Viewer::Screenshot(const std::string& path, Size size) {
     return true;
 }
 
-void Viewer::WaitForSize(Size size) {
+void Viewer::WaitForSize(common::Size size) {
     glfwSetWindowSize(window, size.width, size.height);
     // The window system answers asynchronously; give it a moment.
     for (int i = 0; i < 200; ++i) {
-        Size now;
+        common::Size now;
         glfwGetFramebufferSize(window, &now.width, &now.height);
         if (now == size)
             return;
         glfwWaitEventsTimeout(0.01);
     }
-    Size now;
+    common::Size now;
     glfwGetFramebufferSize(window, &now.width, &now.height);
     Problem("the window did not take the size " + std::to_string(size.width) + " x " +
             std::to_string(size.height) + " (it is " + std::to_string(now.width) + " x " +
@@ -335,7 +335,7 @@ int Viewer::Run(const Picture* picture) {
             std::printf("control %s: %s\n", WidgetKindName(w.kind), w.label.c_str());
     }
 
-    Size start;
+    common::Size start;
     glfwGetFramebufferSize(window, &start.width, &start.height);
     SyncInstances(InstanceRects(start, state.twin ? 2 : 1));
     if (instances.empty()) {
@@ -348,7 +348,7 @@ int Viewer::Run(const Picture* picture) {
     lastClock = lastFrame;
     while (!glfwWindowShouldClose(window) && !state.quitRequested) {
         glfwPollEvents();
-        Size size;
+        common::Size size;
         glfwGetFramebufferSize(window, &size.width, &size.height);
         if (size.width <= 0 || size.height <= 0) {
             // Minimised: nothing to draw into, and nothing to resize to.
@@ -361,7 +361,7 @@ int Viewer::Run(const Picture* picture) {
         const size_t editing = state.twin && instances.size() > 1 ? static_cast<size_t>(state.editing) : 0;
         panel.Draw(plugin, editing < instances.size() ? instances[editing]->Id() : nullptr, state);
 
-        const std::vector<Rect> rects = InstanceRects(size, state.twin ? 2 : 1);
+        const std::vector<common::Rect> rects = InstanceRects(size, state.twin ? 2 : 1);
         SyncInstances(rects);
         if (instances.empty()) {
             ImGui::EndFrame();
@@ -398,7 +398,7 @@ int Viewer::Run(const Picture* picture) {
             state.status = Screenshot(name, size) ? "wrote " + name : "could not write " + name;
         }
         if (last) {
-            const Rect r = panel.LastRect();
+            const common::Rect r = panel.LastRect();
             const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
             std::printf("panel: %d %d %d %d\n", static_cast<int>(r.x * scale), static_cast<int>(r.y * scale),
                         static_cast<int>(r.width * scale), static_cast<int>(r.height * scale));

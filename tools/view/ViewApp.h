@@ -24,8 +24,8 @@ struct ViewOptions {
     // "Name=value", applied to every instance after it is made.
     std::vector<std::string> sets;
     std::string picture;
-    Background background = Background::Checkerboard;
-    Size windowSize{1024, 576};
+    common::Background background = common::Background::Checkerboard;
+    common::Size windowSize{1024, 576};
     bool twin = false;
     bool hidePanel = false;
     host::PixelFormat format = host::PixelFormat::RGBA8;
@@ -35,7 +35,7 @@ struct ViewOptions {
     std::string screenshot;
     // After this many frames, resize the window to resizeTo.
     std::optional<int> resizeAtFrame;
-    Size resizeTo;
+    common::Size resizeTo;
     // Shortcut keys pressed after the given frames, as PressKey takes them.
     std::vector<ScriptedKey> keys;
 };

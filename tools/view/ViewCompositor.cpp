@@ -27,16 +27,17 @@ uniform sampler2D Backdrop;
 uniform int Mode;
 uniform vec4 Cover;
 uniform vec2 Origin;
+// The dark and light greys and the square's side of the one checkerboard.
+uniform vec3 Checker;
 in vec2 vUv;
 out vec4 Colour;
-const float Cell = 16.0;
 void main() {
     ivec2 texel = ivec2(gl_FragCoord.xy - Origin);
     vec4 src = texelFetch(Source, texel, 0);
     vec3 bg = vec3(0.0);
     if (Mode == 0) {
-        vec2 c = floor(vec2(texel) / Cell);
-        bg = vec3(mod(c.x + c.y, 2.0) < 0.5 ? 0.40 : 0.60);
+        vec2 c = floor(vec2(texel) / Checker.z);
+        bg = vec3(mod(c.x + c.y, 2.0) < 0.5 ? Checker.x : Checker.y);
     } else if (Mode == 2) {
         vec2 p = vUv * Cover.xy + Cover.zw;
         // Picture rows are stored top first.
@@ -99,6 +100,8 @@ bool ViewCompositor::Create(const Picture* picture, std::string* error) {
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "Source"), 0);
     glUniform1i(glGetUniformLocation(program, "Backdrop"), 1);
+    glUniform3f(glGetUniformLocation(program, "Checker"), common::CheckerDark / 255.0f,
+                common::CheckerLight / 255.0f, static_cast<float>(common::CheckerSquare));
     glUseProgram(0);
 
     glGenVertexArrays(1, &vertexArray);
@@ -116,7 +119,7 @@ bool ViewCompositor::Create(const Picture* picture, std::string* error) {
         // A large photo shrunk into a small window would shimmer without mips.
         glGenerateMipmap(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
-        pictureSize = Size{picture->width, picture->height};
+        pictureSize = common::Size{picture->width, picture->height};
     }
     return true;
 }
@@ -134,18 +137,20 @@ void ViewCompositor::Release() {
         glDeleteTextures(1, &pictureTexture);
         pictureTexture = 0;
     }
-    pictureSize = Size{};
+    pictureSize = common::Size{};
 }
 
-void ViewCompositor::Draw(const Rect& rect, unsigned int sourceTexture, Background background) const {
+void ViewCompositor::Draw(const common::Rect& rect, unsigned int sourceTexture,
+                          common::Background background) const {
     if (!program || rect.width <= 0 || rect.height <= 0)
         return;
     int mode = 0;
-    if (background == Background::Black || (background == Background::Picture && !pictureTexture))
+    if (background == common::Background::Black ||
+        (background == common::Background::Picture && !pictureTexture))
         mode = 1;
-    else if (background == Background::Picture)
+    else if (background == common::Background::Picture)
         mode = 2;
-    const Cover cover = CoverPicture(Size{rect.width, rect.height}, pictureSize);
+    const Cover cover = CoverPicture(common::Size{rect.width, rect.height}, pictureSize);
 
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glUseProgram(program);

@@ -30,13 +30,13 @@ class ViewCompositor {
     // Draws the source texture (a host framebuffer's colour, the size of rect)
     // into rect of the bound framebuffer. A picture background without a
     // picture draws black.
-    void Draw(const Rect& rect, unsigned int sourceTexture, Background background) const;
+    void Draw(const common::Rect& rect, unsigned int sourceTexture, common::Background background) const;
 
   private:
     unsigned int program = 0;
     unsigned int vertexArray = 0;
     unsigned int pictureTexture = 0;
-    Size pictureSize;
+    common::Size pictureSize;
     int modeLocation = -1;
     int coverLocation = -1;
     int originLocation = -1;

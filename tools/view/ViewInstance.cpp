@@ -6,13 +6,13 @@ namespace tools::view {
 
 namespace {
 
-FFGLViewportStruct Viewport(Size size) {
+FFGLViewportStruct Viewport(common::Size size) {
     return FFGLViewportStruct{0, 0, static_cast<FFUInt32>(size.width), static_cast<FFUInt32>(size.height)};
 }
 
 } // namespace
 
-bool ViewInstance::Create(Size size, host::PixelFormat f, std::string* error) {
+bool ViewInstance::Create(common::Size size, host::PixelFormat f, std::string* error) {
     format = f;
     if (!target.Create(size.width, size.height, format, error))
         return false;
@@ -26,7 +26,7 @@ bool ViewInstance::Create(Size size, host::PixelFormat f, std::string* error) {
     return true;
 }
 
-bool ViewInstance::Resize(Size size, std::string* error) {
+bool ViewInstance::Resize(common::Size size, std::string* error) {
     if (!target.Create(size.width, size.height, format, error))
         return false;
     if (!instance.Resize(Viewport(size))) {

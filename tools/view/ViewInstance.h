@@ -21,10 +21,10 @@ class ViewInstance {
     ViewInstance& operator=(const ViewInstance&) = delete;
 
     // Framebuffer of size, then InstantiateGL with the viewport {0, 0, size}.
-    bool Create(Size size, host::PixelFormat format, std::string* error);
+    bool Create(common::Size size, host::PixelFormat format, std::string* error);
     // A new framebuffer of the new size, then the plug-in's resize call.
     // False when the plug-in refuses; the instance is still usable then.
-    bool Resize(Size size, std::string* error);
+    bool Resize(common::Size size, std::string* error);
     // Clears the target to transparent, as hosts do, and asks for a frame.
     bool Render(std::optional<double> time);
     void Destroy();
@@ -32,7 +32,7 @@ class ViewInstance {
     bool Live() const { return instance.Id() != nullptr; }
     FFInstanceID Id() const { return instance.Id(); }
     const host::Framebuffer& Target() const { return target; }
-    Size GetSize() const { return Size{target.Width(), target.Height()}; }
+    common::Size GetSize() const { return common::Size{target.Width(), target.Height()}; }
 
     // The values a host keeps across re-instantiation, and sending them back.
     std::vector<common::ParamValue> Capture(const std::vector<host::ParameterDescription>& parameters) const;

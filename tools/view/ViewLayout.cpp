@@ -7,37 +7,8 @@
 
 namespace tools::view {
 
-namespace {
-
-constexpr int MaxSide = 16384;
-
-std::optional<int> ParseSide(const std::string& text) {
-    if (text.empty() || text.size() > 5)
-        return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    const int v = std::atoi(text.c_str());
-    if (v < 1 || v > MaxSide)
-        return std::nullopt;
-    return v;
-}
-
-} // namespace
-
-std::optional<Size> ParseSize(const std::string& text) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return std::nullopt;
-    const auto w = ParseSide(text.substr(0, x));
-    const auto h = ParseSide(text.substr(x + 1));
-    if (!w || !h)
-        return std::nullopt;
-    return Size{*w, *h};
-}
-
-std::vector<Rect> InstanceRects(Size window, int count) {
-    std::vector<Rect> rects;
+std::vector<common::Rect> InstanceRects(common::Size window, int count) {
+    std::vector<common::Rect> rects;
     if (count <= 0)
         return rects;
     const int w = std::max(window.width, 0);
@@ -45,12 +16,12 @@ std::vector<Rect> InstanceRects(Size window, int count) {
     const int each = w / count;
     for (int i = 0; i < count; ++i) {
         const int width = i == count - 1 ? w - each * (count - 1) : each;
-        rects.push_back(Rect{each * i, 0, width, h});
+        rects.push_back(common::Rect{each * i, 0, width, h});
     }
     return rects;
 }
 
-Cover CoverPicture(Size area, Size picture) {
+Cover CoverPicture(common::Size area, common::Size picture) {
     Cover c;
     if (area.width <= 0 || area.height <= 0 || picture.width <= 0 || picture.height <= 0)
         return c;

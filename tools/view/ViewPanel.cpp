@@ -131,15 +131,15 @@ void ViewPanel::DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID in
 }
 
 void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {
-    lastRect = Rect{};
+    lastRect = common::Rect{};
     if (!state.showPanel)
         return;
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.88f);
     if (!ImGui::Begin("ffgl-host view", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        lastRect =
-            Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
-                 static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+        lastRect = common::Rect{
+            static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+            static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
         ImGui::End();
         return;
     }
@@ -180,14 +180,14 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
     int background = static_cast<int>(state.background);
     ImGui::TextUnformatted("Show over");
     ImGui::SameLine();
-    ImGui::RadioButton("checkerboard", &background, static_cast<int>(Background::Checkerboard));
+    ImGui::RadioButton("checkerboard", &background, static_cast<int>(common::Background::Checkerboard));
     ImGui::SameLine();
-    ImGui::RadioButton("black", &background, static_cast<int>(Background::Black));
+    ImGui::RadioButton("black", &background, static_cast<int>(common::Background::Black));
     if (state.havePicture) {
         ImGui::SameLine();
-        ImGui::RadioButton("picture", &background, static_cast<int>(Background::Picture));
+        ImGui::RadioButton("picture", &background, static_cast<int>(common::Background::Picture));
     }
-    state.background = static_cast<Background>(background);
+    state.background = static_cast<common::Background>(background);
 
     ImGui::Checkbox("Pause (P)", &state.paused);
     ImGui::SameLine();
@@ -209,8 +209,9 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
         ImGui::TextWrapped("%s", state.status.c_str());
     ImGui::TextDisabled("H hides this panel, Esc quits");
 
-    lastRect = Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
-                    static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+    lastRect =
+        common::Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+                     static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
     ImGui::End();
 }
 

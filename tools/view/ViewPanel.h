@@ -26,7 +26,7 @@ class ViewPanel {
     const std::vector<Widget>& Widgets() const { return widgets; }
     // The panel's last drawn rectangle in window pixels, origin top-left as
     // ImGui has it; empty when hidden.
-    Rect LastRect() const { return lastRect; }
+    common::Rect LastRect() const { return lastRect; }
 
   private:
     void DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID instance);
@@ -37,7 +37,7 @@ class ViewPanel {
     // and the text as typed so far.
     std::vector<bool> held;
     std::vector<std::string> texts;
-    Rect lastRect;
+    common::Rect lastRect;
 };
 
 } // namespace tools::view

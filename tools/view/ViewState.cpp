@@ -4,17 +4,23 @@
 
 namespace tools::view {
 
-const char* BackgroundName(Background background) {
+namespace {
+
+// Checkerboard, black, then the picture only when there is one.
+common::Background NextBackground(common::Background background, bool havePicture) {
     switch (background) {
-    case Background::Checkerboard:
-        return "checkerboard";
-    case Background::Black:
-        return "black";
-    case Background::Picture:
-        return "picture";
+    case common::Background::Checkerboard:
+        return common::Background::Black;
+    case common::Background::Black:
+        return havePicture ? common::Background::Picture : common::Background::Checkerboard;
+    case common::Background::Picture:
+        return havePicture ? common::Background::Checkerboard : common::Background::Black;
+    default:
+        return common::Background::Checkerboard;
     }
-    return "unknown";
 }
+
+} // namespace
 
 bool PressKey(ViewState& state, char key) {
     if (key >= 'a' && key <= 'z')
@@ -39,9 +45,7 @@ bool PressKey(ViewState& state, char key) {
         state.screenshotRequested = true;
         return true;
     case 'B': {
-        // The picture is only in the cycle when there is one.
-        const int count = state.havePicture ? 3 : 2;
-        state.background = static_cast<Background>((static_cast<int>(state.background) + 1) % count);
+        state.background = NextBackground(state.background, state.havePicture);
         return true;
     }
     case 'H':

@@ -2,20 +2,17 @@
 // the panel, the keyboard and scripted runs. Pure: no window, no GL.
 #pragma once
 
+#include "tools/common/Background.h"
 #include "tools/view/ViewLayout.h"
 
 #include <string>
 
 namespace tools::view {
 
-enum class Background { Checkerboard, Black, Picture };
-
-const char* BackgroundName(Background background);
-
 // The request flags are set by the panel or a key and cleared by the viewer
 // once handled.
 struct ViewState {
-    Background background = Background::Checkerboard;
+    common::Background background = common::Background::Checkerboard;
     bool havePicture = false;
     bool paused = false;
     bool twin = false;
@@ -31,7 +28,7 @@ struct ViewState {
     double framesPerSecond = 0;
     double frameMilliseconds = 0;
     double pluginMilliseconds = 0;
-    Size instanceSize;
+    common::Size instanceSize;
     unsigned long frame = 0;
     std::string status;
 };
