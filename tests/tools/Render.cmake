@@ -7,6 +7,8 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderParamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderLabelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CodecsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
     LIBS tools_render GTest::gtest_main)

@@ -172,7 +172,9 @@ std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::s
         filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
     if (codec.yuv) {
         filters += std::string(filters.empty() ? "" : ",") +
-                   "scale=out_color_matrix=bt709:out_range=tv,format=" + codec.pixelFormat;
+                   "scale=out_color_matrix=bt709:out_range=tv,format=" + codec.pixelFormat +
+                   // The frames' own tags: prores_ks writes these, not the encoder options.
+                   ",setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709:range=tv";
     }
     if (!filters.empty())
         args.insert(args.end(), {"-vf", filters});

@@ -206,9 +206,10 @@ void VideoPipe::Stop() {
     fd = -1;
     if (child < 0 || reaped)
         return;
-    kill(child, SIGTERM);
+    // The whole group: whatever ffmpeg started goes with it.
+    kill(-child, SIGTERM);
     if (!Reap(common::RealMonotonicNs() + 1000000000)) {
-        kill(child, SIGKILL);
+        kill(-child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         reaped = true;
