@@ -3,6 +3,8 @@
 // without a GL context, same record for the same inputs.
 #pragma once
 
+#include "engine/Parameters.h"
+
 #include <cstdint>
 
 namespace engine {
@@ -10,23 +12,6 @@ namespace engine {
 // The host viewport as the framework records it.
 struct Viewport {
     std::uint32_t x, y, width, height;
-};
-
-// Indices into paramValues.
-enum ParamIndex : int {
-    ParamLook = 0,
-    ParamAmount,
-    ParamSpeed,
-    ParamSize,
-    ParamWind,
-    ParamDepthBlur,
-    ParamBrightness,
-    ParamColourR,
-    ParamColourG,
-    ParamColourB,
-    ParamBackground,
-    ParamCredit,
-    ParamCount
 };
 
 struct FrameSettings {
@@ -77,13 +62,15 @@ struct FrameSettings {
     std::int32_t Credit;
 };
 
-// The most flakes the particle state holds (512 x 512).
-constexpr std::int32_t MaxParticleCount = 262144;
+// Side of the square particle state textures: flake id sits at column
+// id % StateSize, row id / StateSize. Its square is the flake capacity.
+constexpr int StateSize = 512;
+constexpr std::int32_t MaxParticleCount = StateSize * StateSize;
 
 // The float one unit below the nearest float to 8.64.
 constexpr float LifeConstant = 8.6399994f;
 
-FrameSettings ComputeFrameSettings(const float (&paramValues)[12], const Viewport& currentViewport);
+FrameSettings ComputeFrameSettings(const float (&paramValues)[ParamCount], const Viewport& currentViewport);
 
 // The step's Wind uniform at gust clock t seconds (the clock after the step).
 float GustWind(const FrameSettings& settings, float t);

@@ -16,9 +16,6 @@
 
 namespace engine {
 
-// Side of the square particle state textures; its square is the flake capacity.
-constexpr int StateSize = 512;
-
 struct GpuResources {
     ffglex::FFGLShader simShader;
     ffglex::FFGLShader spriteShader;
