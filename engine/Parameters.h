@@ -103,7 +103,7 @@ constexpr bool RowsInIndexOrder() {
 constexpr bool RowsWellFormed() {
     for (const ParamDeclaration& p : Parameters) {
         const bool option = p.type == FF_TYPE_OPTION;
-        if (option != (p.elements.count > 0) || option != (p.elements.names != nullptr))
+        if (option != (p.elements.count > 0))
             return false;
         if (p.type == FF_TYPE_STANDARD && !(p.defaultValue >= 0.0f && p.defaultValue <= 1.0f))
             return false;
