@@ -361,19 +361,36 @@ TEST_F(FfglFbo, DefaultFormatIsRgba8AndASecondInitialiseChangesNothing) {
     fbo.Release();
 }
 
-struct BadSize {
+// A side of Limit is the smaller of the texture and renderbuffer limits;
+// PastLimit is one more.
+constexpr GLsizei Limit = -1;
+constexpr GLsizei PastLimit = -2;
+
+struct SizeCase {
     const char* what;
-    GLsizei width; // -1: one past the limit
+    GLsizei width;
     GLsizei height;
+    bool allocates;
 };
 
-class FfglFboSize : public FfglFbo, public testing::WithParamInterface<BadSize> {};
+class FfglFboSize : public FfglFbo, public testing::WithParamInterface<SizeCase> {};
 
-TEST_P(FfglFboSize, RefusedWithoutAllocatingOrAGlError) {
+TEST_P(FfglFboSize, AllocatesUpToTheLimitAndRefusesPastItWithoutAGlError) {
     const GLint limit = std::min(Integer(GL_MAX_TEXTURE_SIZE), Integer(GL_MAX_RENDERBUFFER_SIZE));
-    const GLsizei w = GetParam().width == -1 ? limit + 1 : GetParam().width;
-    const GLsizei h = GetParam().height == -1 ? limit + 1 : GetParam().height;
+    auto side = [&](GLsizei s) { return s == Limit ? limit : s == PastLimit ? limit + 1 : s; };
+    const GLsizei w = side(GetParam().width);
+    const GLsizei h = side(GetParam().height);
     ffglex::FFGLFBO fbo;
+    if (GetParam().allocates) {
+        ASSERT_TRUE(fbo.Initialise(w, h, GL_RGBA16F)) << w << " x " << h;
+        EXPECT_NE(fbo.GetGLID(), 0u);
+        EXPECT_NE(fbo.GetTextureInfo().Handle, 0u);
+        EXPECT_EQ(fbo.GetWidth(), w);
+        EXPECT_EQ(fbo.GetHeight(), h);
+        ExpectOuterBindings();
+        fbo.Release();
+        return;
+    }
     EXPECT_FALSE(fbo.Initialise(w, h, GL_RGBA16F));
     EXPECT_EQ(fbo.GetGLID(), 0u);
     EXPECT_EQ(fbo.GetTextureInfo().Handle, 0u);
@@ -385,13 +402,15 @@ TEST_P(FfglFboSize, RefusedWithoutAllocatingOrAGlError) {
     fbo.Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, FfglFboSize,
-                         testing::Values(BadSize{"WidthPastLimit", -1, 4}, BadSize{"HeightPastLimit", 4, -1},
-                                         BadSize{"BothPastLimit", -1, -1}, BadSize{"ZeroWidth", 0, 4},
-                                         BadSize{"ZeroHeight", 4, 0}, BadSize{"Negative", -5, 4}),
-                         [](const testing::TestParamInfo<BadSize>& info) {
-                             return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FfglFboSize,
+    testing::Values(SizeCase{"WidthAtLimit", Limit, 1, true}, SizeCase{"HeightAtLimit", 1, Limit, true},
+                    SizeCase{"WidthPastLimit", PastLimit, 4, false},
+                    SizeCase{"HeightPastLimit", 4, PastLimit, false},
+                    SizeCase{"BothPastLimit", PastLimit, PastLimit, false},
+                    SizeCase{"ZeroWidth", 0, 4, false}, SizeCase{"ZeroHeight", 4, 0, false},
+                    SizeCase{"Negative", -5, 4, false}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
 
 TEST_F(FfglFbo, IncompleteTargetIsReleasedWhole) {
     // RGB9_E5 is a texture format but not colour-renderable.

@@ -147,6 +147,23 @@ TEST_F(HostFakePlugin, FailedAnswersBecomeNoValue) {
     EXPECT_FALSE(plugin->GetParameterVisible(4));
 }
 
+// A group name longer than the host's buffer, written to the full length the
+// host allows with no terminator: the text stops exactly at the limit, and
+// nothing past the buffer is read (AddressSanitizer watches the stack).
+TEST(HostLongText, GroupNameIsCutAtTheLimit) {
+    auto module = LoadOrFail(FAKE_PLUGIN_LONG_GROUP);
+    ASSERT_TRUE(module);
+    host::Plugin plugin(*module);
+    ASSERT_TRUE(plugin.Initialise());
+    const auto group = plugin.GetParameterGroup(0);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), host::MaxTextLength);
+    for (size_t i = 0; i < group->size(); ++i)
+        ASSERT_EQ((*group)[i], static_cast<char>('a' + i % 26)) << "at " << i;
+    EXPECT_EQ(plugin.GetParameterGroup(3), "Text");
+    EXPECT_TRUE(plugin.Deinitialise());
+}
+
 TEST_F(HostFakePlugin, DescribeReadsTheWholeTable) {
     std::string error;
     auto d = host::Describe(*plugin, &error);
