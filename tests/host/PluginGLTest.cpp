@@ -1,5 +1,5 @@
 // Library-wide typed calls and the one-go description, against the fake
-// module. No GL context is needed for any of these.
+// module. No GL context is needed for any of these; the fake links GL.
 #include "host/Plugin.h"
 #include "host/Description.h"
 
