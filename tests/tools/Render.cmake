@@ -7,11 +7,19 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderParamsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderLabelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CodecsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
     LIBS tools_render GTest::gtest_main)
+
+# The codec table and the plan of frames: pure, built from their sources
+# alone so that the binary needs no GL.
+zel_test(render_clip_tests
+    ${CMAKE_CURRENT_LIST_DIR}/CodecsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/Codecs.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/ClipPlan.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/RenderTime.cpp
+    LABELS cpu LIBS GTest::gtest_main)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
 zel_warnings(render_clock_probe)
@@ -33,4 +41,16 @@ target_compile_definitions(render_tool_tests PRIVATE
 if(TARGET Zel_Snow_FREE)
     add_dependencies(render_tool_tests Zel_Snow_FREE)
     target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+endif()
+
+# Clips: every codec decoded back by ffmpeg, loops, stills, pre-roll, sub-steps.
+zel_test(render_clips_gl_tests ${CMAKE_CURRENT_LIST_DIR}/RenderClipsGLTest.cpp
+    LABELS gl LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(render_clips_gl_tests ffgl-host fake_ffgl)
+target_compile_definitions(render_clips_gl_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")
+if(TARGET Zel_Snow_FREE)
+    add_dependencies(render_clips_gl_tests Zel_Snow_FREE)
+    target_compile_definitions(render_clips_gl_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 endif()
