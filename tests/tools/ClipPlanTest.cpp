@@ -46,6 +46,49 @@ TEST(ClipPlan, KeptFramesSitOnTheOutputGrid) {
     EXPECT_EQ(plan.CallTimeNs(1), 50000000);
 }
 
+TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
+    ClipPlan plan;
+    plan.rate = {60, 1};
+    plan.preroll = 100; // 1.667 s
+    plan.frames = 3;
+    plan.crossfade = 4;
+    plan.coarse = tools::render::CoarsePreroll(plan.preroll, plan.crossfade);
+    EXPECT_EQ(plan.coarse, 96);
+    // 1.6 s in 32 steps of 0.05 s, then 4 pre-roll frames and 3 frames at 60 fps.
+    EXPECT_EQ(plan.CoarseCalls(), 32);
+    EXPECT_EQ(plan.Calls(), 32 + 4 + 3);
+    std::int64_t previous = -1;
+    for (std::int64_t call = 0; call < plan.Calls(); ++call) {
+        const std::int64_t t = plan.CallTimeNs(call);
+        if (call > 0) {
+            EXPECT_GT(t, previous) << call;
+            EXPECT_LE(t - previous, 50000000) << call;
+        }
+        previous = t;
+        const auto frame = plan.FrameOfCall(call);
+        EXPECT_EQ(frame.has_value(), call >= 32) << call;
+        if (frame) {
+            EXPECT_EQ(*frame, call - 32 - 4);
+            EXPECT_EQ(t, tools::render::FrameTimeNs(*frame + 100, plan.rate)) << call;
+        }
+    }
+    EXPECT_EQ(plan.CallTimeNs(0), 0);
+    EXPECT_EQ(plan.CallTimeNs(32), 1600000000);
+    // Every frame a loop blends with is drawn at the output rate.
+    for (std::int64_t f = -4; f < 0; ++f)
+        EXPECT_TRUE(plan.Keeps(f));
+    // A span that is no whole number of steps is spread evenly.
+    plan.preroll = 10; // 10 / 60 s
+    plan.coarse = tools::render::CoarsePreroll(plan.preroll, 0);
+    EXPECT_EQ(plan.coarse, 9);
+    EXPECT_EQ(plan.CoarseCalls(), 3);
+    EXPECT_EQ(plan.CallTimeNs(1), 50000000);
+    EXPECT_EQ(plan.CallTimeNs(2), 100000000);
+    EXPECT_EQ(plan.CallTimeNs(3), 150000000);
+    EXPECT_EQ(*plan.FrameOfCall(3), -1);
+    EXPECT_EQ(plan.CallTimeNs(4), tools::render::FrameTimeNs(10, plan.rate));
+}
+
 TEST(ClipPlan, ALoopBlendsItsLastFramesWithThePreRollsLast) {
     ClipPlan plan;
     plan.rate = {30, 1};

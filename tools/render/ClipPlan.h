@@ -18,19 +18,30 @@ constexpr double SubstepFloorFps = 20;
 // The smallest k with rate * k >= floorFps.
 int AutoSubsteps(FrameRate rate, double floorFps = SubstepFloorFps);
 
+// The pre-roll frames that can be drawn coarsely: all but those a loop
+// blends with, and the last one, whose step into frame 0 is a normal step.
+std::int64_t CoarsePreroll(std::int64_t preroll, std::int64_t crossfade);
+
 struct ClipPlan {
     FrameRate rate;             // of the output
     int substeps = 1;           // plug-in frames per output frame
     std::int64_t preroll = 0;   // output frames drawn before frame 0 and not written
     std::int64_t frames = 0;    // output frames written
     std::int64_t crossfade = 0; // a loop's last this many frames blend into the pre-roll's last
+    // The first this many pre-roll frames are drawn coarsely: as few calls as
+    // keep every time step within 1 / SubstepFloorFps. Pre-roll is mostly
+    // time to pass, and each call costs a full frame.
+    std::int64_t coarse = 0;
 
     // The rate the plug-in is drawn at: rate * substeps.
     FrameRate CallRate() const { return {rate.num * substeps, rate.den}; }
+    // The calls of the coarse part, which ends where pre-roll frame
+    // -(preroll - coarse) begins.
+    std::int64_t CoarseCalls() const;
     // Plug-in frames from instantiation to the last kept one.
-    std::int64_t Calls() const { return (preroll + frames - 1) * substeps + 1; }
+    std::int64_t Calls() const { return CoarseCalls() + (preroll - coarse + frames - 1) * substeps + 1; }
     // Plug-in time of call m, in ns since instantiation.
-    std::int64_t CallTimeNs(std::int64_t call) const { return FrameTimeNs(call, CallRate()); }
+    std::int64_t CallTimeNs(std::int64_t call) const;
     // The output frame call m gives, from -preroll to frames - 1, or none for
     // the sub-steps between.
     std::optional<std::int64_t> FrameOfCall(std::int64_t call) const;

@@ -198,6 +198,8 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         plan.preroll = FramesIn(options.preroll, plan.rate);
     }
     plan.substeps = options.substeps > 0 ? options.substeps : AutoSubsteps(plan.rate);
+    if (plan.CallRate().Value() > SubstepFloorFps)
+        plan.coarse = CoarsePreroll(plan.preroll, plan.crossfade);
     return setup;
 }
 
@@ -266,9 +268,12 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
         std::printf("  still %s at %s of plug-in time\n", options.still.c_str(),
                     Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str());
     else if (plan.preroll > 0)
-        std::printf("  pre-roll: %s (%lld frames) drawn before frame 0 and not written\n",
-                    Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str(),
-                    static_cast<long long>(plan.preroll));
+        std::printf(
+            "  pre-roll: %s (%lld frames) drawn before frame 0 and not written, in %lld plug-in "
+            "frames\n",
+            Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str(),
+            static_cast<long long>(plan.preroll),
+            static_cast<long long>(plan.CoarseCalls() + (plan.preroll - plan.coarse) * plan.substeps));
     if (plan.substeps > 1)
         std::printf("  sub-steps: the plug-in was drawn at %.6g fps and every %s frame kept, so that no "
                     "time step exceeds %.3f s\n",
