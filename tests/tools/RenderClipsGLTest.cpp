@@ -271,6 +271,21 @@ TEST_F(Clips, StillsPreRollAndSubStepsKeepThePlainRendersFrames) {
     EXPECT_NE(png(scratch / "1" / "frame-00004.png"), plain(8));
 }
 
+TEST_F(Clips, TheGalleryPreRollAddsToItsSeconds) {
+    auto sheet = [&](const std::string& name, std::vector<std::string> timing) {
+        std::vector<std::string> args = {"gallery", ZEL_PLUGIN, "--tile",
+                                         "64x36",   "--out",    (scratch / name).string()};
+        args.insert(args.end(), timing.begin(), timing.end());
+        const Outcome o = Host(args);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return testsupport::ReadFile((scratch / name).string());
+    };
+    const std::string whole = sheet("a.png", {"--seconds", "0.6"});
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(sheet("b.png", {"--preroll", "0.4", "--seconds", "0.2"}), whole);
+    EXPECT_NE(sheet("c.png", {"--seconds", "0.2"}), whole);
+}
+
 TEST_F(Clips, PremultipliedColourIsKeptWhenAsked) {
     const Outcome o =
         Host({"render", ZEL_PLUGIN, "--size", "64x36", "--frames", "3", "--offline", "--codec", "ffv1",

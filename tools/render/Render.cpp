@@ -183,7 +183,7 @@ int RunRender(const RenderOptions& options) {
         return Fail(common::ExitUsage, "nothing to render: --seconds or --frames gives no frame");
     if (options.out.empty() && options.video.empty() && options.clip.still.empty())
         return Fail(common::ExitUsage,
-                    "say where the frames go: --out DIR, --video FILE or --still FILE.png");
+                    "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
     run.request = {options.video, options.out, run.size, run.rate, run.frames, options.offline};
     int clipExit = common::ExitUsage;
     const std::optional<ClipSetup> clip = PlanClip(options.clip, run.request, &clipExit, &error);
