@@ -394,6 +394,35 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
     EXPECT_EQ(Decode(taken, 16, 16).size(), 2u);
 }
 
+TEST_F(Clips, ACodecThisFfmpegLacksIsNamed) {
+    // An ffmpeg with one encoder: the render stops before drawing anything.
+    const fs::path bin = scratch / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho ' V....D libx264              H.264'\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const Outcome o = testsupport::Run({FFGL_HOST, "render", FAKE_PLUGIN, "--frames", "2", "--codec",
+                                        "hap-alpha", "--video", (scratch / "v.mov").string()},
+                                       {"PATH=" + bin.string()});
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("has no hap encoder, which --codec hap-alpha needs"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(scratch / "v.mov"));
+}
+
+TEST_F(Clips, OddSidesArePaddedForH264AndSaidSo) {
+    const fs::path video = scratch / "odd.mp4";
+    const Outcome o = Host(
+        {"render", FAKE_PLUGIN, "--size", "15x9", "--frames", "2", "--offline", "--video", video.string()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("h264 needs even sides: 15x9 was padded to 16x10 with a black edge"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(Probe(video).find("width=16\nheight=10\n"), std::string::npos);
+    const Outcome even = Host({"render", FAKE_PLUGIN, "--size", "16x10", "--frames", "2", "--offline",
+                               "--video", video.string() + ".mp4"});
+    ASSERT_EQ(even.exitCode, 0) << even.err;
+    EXPECT_EQ(even.out.find("padded"), std::string::npos) << even.out;
+}
+
 TEST_F(Clips, TheCodecListNeedsNoPlugin) {
     const Outcome o = Host({"render", "--codec", "list"});
     EXPECT_EQ(o.exitCode, 0) << o.err;

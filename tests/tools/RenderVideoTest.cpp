@@ -5,13 +5,18 @@
 #include "tools/render/RenderVideo.h"
 #include "RenderScratch.h"
 
+#include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +190,27 @@ TEST_F(VideoPipeTest, AnExistingFileIsKeptUnlessOverwriting) {
     EXPECT_EQ(fs::file_size(scratch / "clip.mp4"), 3u);
     ASSERT_TRUE(video->Finish(&error)) << error;
     EXPECT_EQ(fs::file_size(scratch / "clip.mp4"), 64u * 64 * 3);
+}
+
+TEST_F(VideoPipeTest, AnInterruptEndsAWriteThatWouldBlock) {
+    tools::common::InstallInterruptHandlers();
+    std::string error;
+    // Never reads, and the stall timeout is far off: only the interrupt ends the wait.
+    auto video = VideoPipe::Start(Request(Fake("exec sleep 60"), 60), &error);
+    ASSERT_TRUE(video) << error;
+    const pthread_t writer = pthread_self();
+    std::thread interrupter([writer] {
+        usleep(200000);
+        pthread_kill(writer, SIGINT);
+    });
+    const std::int64_t before = tools::common::RealMonotonicNs();
+    const std::string writeError = Feed(*video, 64);
+    interrupter.join();
+    EXPECT_EQ(writeError, "interrupted");
+    EXPECT_LT(tools::common::RealMonotonicNs() - before, 10000000000);
+    EXPECT_TRUE(tools::common::Interrupted());
+    video.reset();
+    EXPECT_TRUE(Left().empty());
 }
 
 TEST_F(VideoPipeTest, WrongFrameShapeIsRefused) {
