@@ -13,8 +13,8 @@ build="${BUILD_DIR:-build}"
 out="${OUT_DIR:-out}"
 started=$(date +%s)
 # Seconds after instantiation by which every look's mean brightness has come
-# within 5 % of its long-run level (largest of the five, 27 s, measured with
-# scripts/preroll.py).
+# within 5 % of its long-run level (largest of the five: Bokeh Flakes, 27.4 s;
+# measured with scripts/preroll.py, figures in the README).
 preroll=30
 
 bash scripts/setup.sh
