@@ -361,6 +361,7 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
         {{"--still", v + ".png", "--frames", "3"}, 2, "--still takes its time from --at"},
         {{"--still", v + ".png", "--video", v + ".mp4"}, 2, "--still writes one picture"},
         {{"--at", "2", "--video", v + ".mp4"}, 2, "--at goes with --still"},
+        {{"--codec", "ffv1", "--out", v}, 2, "--codec goes with --video"},
         {{"--loop", "2", "--seconds", "2", "--video", v + ".mp4"}, 2, "--loop sets the length"},
         {{"--loop", "1", "--crossfade", "1", "--video", v + ".mp4"},
          2,

@@ -150,7 +150,7 @@ TEST_F(VideoPipeTest, AChildThatNeverFinishesIsStoppedAfterTheTimeout) {
     ASSERT_TRUE(video) << error;
     EXPECT_EQ(Feed(*video, 2), "");
     EXPECT_FALSE(video->Finish(&error));
-    EXPECT_NE(error.find("did not finish within 0.3 s"), std::string::npos) << error;
+    EXPECT_NE(error.find("wrote nothing for 0.3 s after the last frame"), std::string::npos) << error;
     video.reset();
     EXPECT_TRUE(Left().empty());
 }

@@ -53,6 +53,7 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
 void NoteGiven(const CLI::App& app, ClipOptions* options) {
     options->secondsGiven = app.count("--seconds") > 0;
     options->framesGiven = app.count("--frames") > 0;
+    options->codecGiven = app.count("--codec") > 0;
     options->loopGiven = app.count("--loop") > 0;
     options->crossfadeGiven = app.count("--crossfade") > 0;
     options->atGiven = app.count("--at") > 0;
@@ -151,6 +152,8 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
             return failure(*error + ", which --codec " + setup.codec->name + " needs");
         if (Taken(request.video, options.overwrite, error))
             return failure(*error);
+    } else if (options.codecGiven) {
+        return usage("--codec goes with --video");
     } else if (options.premultiplied) {
         return usage(options.still.empty()
                          ? "--premultiplied goes with --video"

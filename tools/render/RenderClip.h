@@ -33,6 +33,7 @@ struct ClipOptions {
     // Which of the options that exclude each other were given.
     bool secondsGiven = false;
     bool framesGiven = false;
+    bool codecGiven = false;
     bool loopGiven = false;
     bool crossfadeGiven = false;
     bool atGiven = false;

@@ -345,11 +345,26 @@ bool VideoPipe::Finish(std::string* error) {
     if (fd >= 0)
         close(fd);
     fd = -1;
-    if (!Reap(common::RealMonotonicNs() + stallNs)) {
-        Stop();
-        *error = "ffmpeg did not finish within " + Seconds(static_cast<double>(stallNs) / 1e9) +
-                 " s of the last frame and was stopped (--stall-timeout)";
-        return false;
+    // Still encoding counts as progress: the file grows until ffmpeg is done.
+    std::int64_t lastProgressNs = common::RealMonotonicNs();
+    std::uintmax_t lastSize = 0;
+    while (!Reap(std::min(lastProgressNs + stallNs, common::RealMonotonicNs() + 1000000000))) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(output->Temp(), ec);
+        if (!ec && size != lastSize) {
+            lastSize = size;
+            lastProgressNs = common::RealMonotonicNs();
+        } else if (common::RealMonotonicNs() - lastProgressNs >= stallNs) {
+            Stop();
+            *error = "ffmpeg wrote nothing for " + Seconds(static_cast<double>(stallNs) / 1e9) +
+                     " s after the last frame and was stopped (--stall-timeout)";
+            return false;
+        }
+        if (common::Interrupted()) {
+            Stop();
+            *error = "interrupted";
+            return false;
+        }
     }
     const std::string problem = ExitProblem();
     if (!problem.empty()) {
