@@ -12,10 +12,8 @@ zel_test(bench_tool_tests ${CMAKE_CURRENT_LIST_DIR}/BenchToolTest.cpp
          LIBS nlohmann_json::nlohmann_json test_subprocess GTest::gtest_main)
 add_dependencies(bench_tool_tests ffgl-host)
 target_compile_definitions(bench_tool_tests PRIVATE FFGL_HOST="$<TARGET_FILE:ffgl-host>")
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(bench_tool_tests Zel_Snow_FREE)
-    target_compile_definitions(bench_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+add_dependencies(bench_tool_tests Zel_Snow_FREE)
+target_compile_definitions(bench_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 # bench/ is added after the tests; the name resolves at generation.
 if(ZEL_BUILD_BENCH)
     add_dependencies(bench_tool_tests zel-bench-passes)

@@ -27,7 +27,5 @@ target_compile_definitions(render_tool_tests PRIVATE
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"
     FAKE_PLUGIN_NOINIT="$<TARGET_FILE:fake_ffgl_noinit>"
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(render_tool_tests Zel_Snow_FREE)
-    target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+add_dependencies(render_tool_tests Zel_Snow_FREE)
+target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")

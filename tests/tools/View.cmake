@@ -3,10 +3,8 @@
 # subprocess inside a virtual X server, as CI has no display.
 zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp ViewStateTest.cpp
     LIBS tools_view GTest::gtest_main)
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(view_tests Zel_Snow_FREE)
-    target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+add_dependencies(view_tests Zel_Snow_FREE)
+target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 
 find_program(XVFB_RUN xvfb-run REQUIRED)
 # Every case, and the listing of cases, runs under its own Xvfb, with Mesa in
@@ -29,7 +27,5 @@ target_compile_definitions(view_window_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(view_window_tests Zel_Snow_FREE)
-    target_compile_definitions(view_window_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+add_dependencies(view_window_tests Zel_Snow_FREE)
+target_compile_definitions(view_window_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
