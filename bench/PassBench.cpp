@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -412,16 +411,12 @@ int Run(Options o) {
     b.options = o;
     b.result.plugin = "engine passes (static libraries)";
     b.result.mode = bench::kit::ModeName(o.quick, o.full);
-    b.result.cores = bench::kit::CoresAvailable();
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    b.result.lpThreads = lp ? lp : "default";
+    bench::kit::DescribeMachine(b.result);
     b.result.runs = o.runs;
     b.result.frames = o.frames;
     b.result.warmup = o.warmup;
     b.result.offlineClock = true;
     b.result.coreCallsCounted = true;
-    if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        b.result.renderer = reinterpret_cast<const char*>(renderer);
     if (!b.timer.Create()) {
         std::fprintf(stderr, "zel-bench-passes: no GL query object\n");
         return 1;

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -511,6 +510,61 @@ bool RunPassBench(Session& s) {
     return true;
 }
 
+// The result's header, the counter's coverage and the offline clock; false
+// when the context has no query objects.
+bool StartSession(Session& s) {
+    const BenchOptions& o = s.options;
+    s.result.plugin = o.path;
+    s.result.mode = kit::ModeName(o.quick, o.full);
+    s.result.runs = o.runs;
+    s.result.frames = o.frames;
+    s.result.warmup = o.warmup;
+    kit::DescribeMachine(s.result);
+    const std::vector<std::string> uncounted = kit::CoreCallsNotInterposed();
+    s.result.coreCallsCounted = uncounted.empty();
+    for (const std::string& name : uncounted)
+        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
+
+    std::string error;
+    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
+    if (!s.result.offlineClock)
+        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
+    if (!s.timer.Create()) {
+        common::Complain("bench: no GL query object");
+        return false;
+    }
+    glGenQueries(1, &s.samplesQuery);
+    kit::InstallGlCallCounter();
+    return true;
+}
+
+void Measure(Session& s) {
+    MeasureHostCheck(s);
+    for (const kit::Config& c : MakeConfigs(*s.description, s.options))
+        if (s.options.only.empty() || c.label.find(s.options.only) != std::string::npos)
+            s.result.configs.push_back(RunConfig(s, c));
+    kit::PoolReferences(s.result, s.references);
+    FitGrowth(s.result);
+    glDeleteQueries(1, &s.samplesQuery);
+    s.timer.Release();
+    common::StopOfflineClock();
+    for (const std::string& e : host::TakeGlErrors())
+        s.result.warnings.push_back("GL error: " + e);
+}
+
+int Report(const Session& s) {
+    kit::PrintTable(s.result);
+    if (s.options.json.empty())
+        return common::ExitOk;
+    std::ofstream out(s.options.json);
+    out << kit::ToJson(s.result).dump(2) << "\n";
+    if (!out) {
+        common::Complain("bench: cannot write " + s.options.json);
+        return common::ExitFailure;
+    }
+    return common::ExitOk;
+}
+
 int Run(BenchOptions o) {
     if (o.runs <= 0)
         o.runs = kit::DefaultRuns(o.quick);
@@ -539,60 +593,16 @@ int Run(BenchOptions o) {
     s.plugin = loaded.plugin.get();
     s.description = &*description;
     s.options = o;
-    s.result.plugin = o.path;
-    s.result.mode = kit::ModeName(o.quick, o.full);
-    s.result.cores = kit::CoresAvailable();
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    s.result.lpThreads = lp ? lp : "default";
-    s.result.runs = o.runs;
-    s.result.frames = o.frames;
-    s.result.warmup = o.warmup;
-    if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        s.result.renderer = reinterpret_cast<const char*>(renderer);
-    const std::vector<std::string> uncounted = kit::CoreCallsNotInterposed();
-    s.result.coreCallsCounted = uncounted.empty();
-    for (const std::string& name : uncounted)
-        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
-
-    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
-    if (!s.result.offlineClock)
-        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
-    if (!s.timer.Create()) {
-        common::Complain("bench: no GL query object");
+    if (!StartSession(s)) {
         loaded.plugin->Deinitialise();
         return common::ExitFailure;
     }
-    glGenQueries(1, &s.samplesQuery);
-    kit::InstallGlCallCounter();
-    MeasureHostCheck(s);
-
-    for (const kit::Config& c : MakeConfigs(*description, o))
-        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
-            s.result.configs.push_back(RunConfig(s, c));
-    kit::PoolReferences(s.result, s.references);
-    FitGrowth(s.result);
-
-    glDeleteQueries(1, &s.samplesQuery);
-    s.timer.Release();
-    common::StopOfflineClock();
-    for (const std::string& e : host::TakeGlErrors())
-        s.result.warnings.push_back("GL error: " + e);
+    Measure(s);
     loaded.plugin->Deinitialise();
     context.reset();
-
     if (!o.passes.empty())
         RunPassBench(s);
-
-    kit::PrintTable(s.result);
-    if (!o.json.empty()) {
-        std::ofstream out(o.json);
-        out << kit::ToJson(s.result).dump(2) << "\n";
-        if (!out) {
-            common::Complain("bench: cannot write " + o.json);
-            return common::ExitFailure;
-        }
-    }
-    return common::ExitOk;
+    return Report(s);
 }
 
 } // namespace
