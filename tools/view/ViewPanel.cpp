@@ -2,6 +2,8 @@
 // texts, so a value the plug-in changes itself shows up too.
 #include "tools/view/ViewPanel.h"
 
+#include "tools/common/Printable.h"
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -13,14 +15,7 @@ namespace {
 
 constexpr float PanelWidth = 380;
 
-// Plug-in texts may hold control characters that would garble the panel.
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return out;
-}
+using common::Printable;
 
 std::string Display(const host::Plugin& plugin, FFInstanceID instance, FFUInt32 index) {
     return Printable(plugin.GetParameterDisplay(instance, index).value_or("-"));
