@@ -3,12 +3,9 @@
 // spread of every clock, so nothing the table drops is lost.
 #include "bench/kit/Report.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace bench::kit {
 
@@ -282,14 +279,6 @@ std::vector<PassBytes> EstimateBytes(int width, int height, std::uint64_t flakes
     out.push_back({"mips", mipRead, mipWritten});
     out.push_back({"composite", pixels * 13 * Half4, pixels * hostBytesPerPixel});
     return out;
-}
-
-void DescribeMachine(BenchResult& result) {
-    result.cores = CoresAvailable();
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    result.lpThreads = lp ? lp : "default";
-    if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        result.renderer = reinterpret_cast<const char*>(renderer);
 }
 
 void PrintTable(const BenchResult& r) {

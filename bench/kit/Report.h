@@ -153,10 +153,6 @@ void PoolReferences(BenchResult& result, const ReferencePool& bySize);
 std::vector<PassBytes> EstimateBytes(int width, int height, std::uint64_t flakes,
                                      std::optional<std::uint64_t> spriteFragments, int hostBytesPerPixel);
 
-// The machine the figures come from: renderer, cores and llvmpipe's thread
-// setting (LP_NUM_THREADS). Needs the context current.
-void DescribeMachine(BenchResult& result);
-
 void PrintTable(const BenchResult& result);
 nlohmann::json ToJson(const BenchResult& result);
 

@@ -9,6 +9,7 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     LIBS tools_render GTest::gtest_main)
+zel_tools_labels(render_unit_tests cpu)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
 zel_warnings(render_clock_probe)
@@ -18,10 +19,12 @@ zel_test(render_clock_tests
     LIBS GTest::gtest_main ${CMAKE_DL_LIBS})
 add_dependencies(render_clock_tests render_clock_probe)
 target_compile_definitions(render_clock_tests PRIVATE CLOCK_PROBE="$<TARGET_FILE:render_clock_probe>")
+zel_tools_labels(render_clock_tests cpu)
 target_link_options(render_clock_tests PRIVATE "LINKER:--dynamic-list=${ZEL_OFFLINE_CLOCK_EXPORTS}")
 
 zel_test(render_tool_tests ${CMAKE_CURRENT_LIST_DIR}/RenderToolTest.cpp LIBS tools_render test_subprocess GTest::gtest_main)
 add_dependencies(render_tool_tests ffgl-host fake_ffgl fake_ffgl_noinit not_a_plugin)
+zel_tools_labels(render_tool_tests gl)
 target_compile_definitions(render_tool_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"

@@ -3,6 +3,8 @@
 # subprocess inside a virtual X server, as CI has no display.
 zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp ViewStateTest.cpp
     LIBS tools_view GTest::gtest_main)
+# One case loads the built module, which needs the GL libraries present.
+zel_tools_labels(view_tests gl)
 add_dependencies(view_tests Zel_Snow_FREE)
 target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 
@@ -23,6 +25,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env 
 zel_test(view_window_tests ViewWindowTest.cpp LIBS tools_view test_support test_subprocess GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
 add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
+zel_tools_labels(view_window_tests gl window)
 target_compile_definitions(view_window_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"

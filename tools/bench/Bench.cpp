@@ -6,6 +6,7 @@
 #include "bench/kit/Configs.h"
 #include "bench/kit/CountedFrame.h"
 #include "bench/kit/GlCallCounter.h"
+#include "bench/kit/Machine.h"
 #include "bench/kit/Reference.h"
 #include "bench/kit/Report.h"
 #include "bench/kit/Timer.h"
