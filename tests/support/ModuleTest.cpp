@@ -2,7 +2,9 @@
 
 namespace testsupport {
 
-const char* ModulePath() { return ZEL_MODULE_PATH; }
+const char* ModulePath() {
+    return ZEL_MODULE_PATH;
+}
 
 void ModuleTest::SetUp() {
     GlTest::SetUp();

@@ -14,7 +14,7 @@ namespace testsupport {
 const char* ModulePath();
 
 class ModuleTest : public GlTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
