@@ -64,9 +64,10 @@ struct Run {
     ClipRequest request;
 };
 
-// Everything after the plug-in is loaded and the options are checked. The
-// caller closes the session whatever this returns.
-int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& session) {
+// The GL context, the offline clock, the instance with its values and the
+// video pipe, in that order.
+int StartRender(const RenderOptions& options, const Run& run, RenderSession& session,
+                std::unique_ptr<VideoPipe>& video) {
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
         return Fail(common::ExitFailure, error);
@@ -76,73 +77,78 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
         return Fail(common::ExitPluginFailed, error);
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
-
-    std::unique_ptr<VideoPipe> video;
     if (!options.video.empty()) {
         video = VideoPipe::Start(VideoRequestFor(options.clip, run.clip, run.request), &error);
         if (!video)
             return Fail(common::ExitFailure, error);
     }
-    std::map<std::int64_t, std::vector<std::uint8_t>> kept;
+    return common::ExitOk;
+}
 
+// What the frame loop saw of the clock, for the summary.
+struct Pace {
+    std::int64_t startNs = 0;
     std::vector<std::int64_t> readings;
     std::int64_t late = 0;
-    Progress progress(run.clip.plan.Calls(), "render");
-    const std::int64_t startNs = common::RealMonotonicNs();
-    for (std::int64_t call = 0; call < run.clip.plan.Calls(); ++call) {
-        const std::int64_t frameNs = run.clip.plan.CallTimeNs(call);
-        if (run.clip.offline) {
-            common::SetOfflineTime(common::OfflineStartNs + frameNs);
-            readings.push_back(common::OfflineStartNs + frameNs);
-        } else {
-            const std::int64_t now = common::RealMonotonicNs();
-            if (now < startNs + frameNs)
-                SleepUntil(startNs + frameNs);
-            else if (call > 0 && now - (startNs + frameNs) > run.clip.plan.CallTimeNs(1))
-                ++late;
-            readings.push_back(common::RealMonotonicNs());
-        }
-        if (!session.Frame(static_cast<double>(frameNs) / 1e9, &error))
-            return Fail(common::ExitPluginFailed, error + " (" + CallName(run.clip.plan, call) + ")");
-        if (!session.ReportProblems(options.strict))
-            return common::ExitFailure;
-        progress.Update(call + 1);
-        const std::optional<std::int64_t> frame = run.clip.plan.FrameOfCall(call);
-        if (!frame || (*frame < 0 && !run.clip.plan.Keeps(*frame)))
-            continue;
-        const std::int64_t n = *frame;
-        std::vector<std::uint8_t> pixels = session.Read();
-        if (n < 0) {
-            kept[n] = std::move(pixels);
-            continue;
-        }
-        if (const std::optional<std::int64_t> partner = run.clip.plan.PartnerOf(n)) {
-            Crossfade(pixels, kept[*partner], run.clip.plan.PartnerWeight(n), run.clip.plan.crossfade,
-                      &pixels);
-            kept.erase(*partner);
-        }
-        if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, &error))
-            return Fail(common::ExitFailure, error);
-        if (!options.out.empty()) {
-            const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
-            const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
-            if (!host::WritePng(file, picture, &error, true))
-                return Fail(common::ExitFailure, error);
-        }
-        if (video && !video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
-                                              pixels, run.size),
-                                   &error))
-            return Fail(common::ExitFailure, error);
-    }
-    progress.Finish();
-    const std::int64_t wallNs = common::RealMonotonicNs() - startNs;
-    if (video && !video->Finish(&error))
-        return Fail(common::ExitFailure, error);
-    if (!session.Deinstantiate())
-        return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
-    if (!session.ReportProblems(options.strict))
-        return common::ExitFailure;
+};
 
+// The time of plug-in call n: set on the offline clock, or waited for in
+// real time.
+void PaceFrame(const Run& run, std::int64_t n, Pace& pace) {
+    const std::int64_t frameNs = run.clip.plan.CallTimeNs(n);
+    if (run.clip.offline) {
+        common::SetOfflineTime(common::OfflineStartNs + frameNs);
+        pace.readings.push_back(common::OfflineStartNs + frameNs);
+        return;
+    }
+    const std::int64_t now = common::RealMonotonicNs();
+    if (now < pace.startNs + frameNs)
+        SleepUntil(pace.startNs + frameNs);
+    else if (n > 0 && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
+        ++pace.late;
+    pace.readings.push_back(common::RealMonotonicNs());
+}
+
+// Frame n as the still, a PNG file and a video frame, whichever were asked for.
+bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
+                const std::vector<std::uint8_t>& pixels, VideoPipe* video, std::string* error) {
+    if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, error))
+        return false;
+    if (!options.out.empty()) {
+        const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
+        const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
+        if (!host::WritePng(file, picture, error, true))
+            return false;
+    }
+    return !video || video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
+                                             pixels, run.size),
+                                  error);
+}
+
+// The readback of plug-in call n when it is a frame to write, blended for a
+// loop's end; none for sub-steps and the pre-roll, whose frames a loop's
+// crossfade needs are kept aside.
+std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, RenderSession& session,
+                                      std::map<std::int64_t, std::vector<std::uint8_t>>& kept,
+                                      std::vector<std::uint8_t>* pixels) {
+    const ClipPlan& plan = run.clip.plan;
+    const std::optional<std::int64_t> frame = plan.FrameOfCall(call);
+    if (!frame || (*frame < 0 && !plan.Keeps(*frame)))
+        return std::nullopt;
+    *pixels = session.Read();
+    if (*frame < 0) {
+        kept[*frame] = std::move(*pixels);
+        return std::nullopt;
+    }
+    if (const std::optional<std::int64_t> partner = plan.PartnerOf(*frame)) {
+        Crossfade(*pixels, kept[*partner], plan.PartnerWeight(*frame), plan.crossfade, pixels);
+        kept.erase(*partner);
+    }
+    return frame;
+}
+
+void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
+                  const RenderSession& session) {
     const double wall = static_cast<double>(wallNs) / 1e9;
     std::printf("rendered %lld frames of %dx%d at %s fps, %s clock (%.3f s of plug-in time)\n",
                 static_cast<long long>(run.frames), run.size.width, run.size.height, options.fps.c_str(),
@@ -151,16 +157,50 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
-                static_cast<long long>(ExpectedSteps(readings)));
-    if (late > 0)
+                static_cast<long long>(ExpectedSteps(pace.readings)));
+    if (pace.late > 0)
         std::printf("  %lld frames started late: the machine is slower than real time at this size\n",
-                    static_cast<long long>(late));
+                    static_cast<long long>(pace.late));
     if (!options.out.empty() && run.frames > 0)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
     PrintClipSummary(options.clip, run.clip, run.request);
     if (session.ProblemCount() > 0)
         std::printf("  %d problem(s) reported by the host checks\n", session.ProblemCount());
+}
+
+// Everything after the plug-in is loaded and the options are checked. The
+// caller closes the session whatever this returns.
+int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& session) {
+    std::unique_ptr<VideoPipe> video;
+    if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
+        return started;
+    std::string error;
+    Pace pace;
+    std::map<std::int64_t, std::vector<std::uint8_t>> kept;
+    std::vector<std::uint8_t> pixels;
+    Progress progress(run.clip.plan.Calls(), "render");
+    pace.startNs = common::RealMonotonicNs();
+    for (std::int64_t call = 0; call < run.clip.plan.Calls(); ++call) {
+        PaceFrame(run, call, pace);
+        if (!session.Frame(static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9, &error))
+            return Fail(common::ExitPluginFailed, error + " (" + CallName(run.clip.plan, call) + ")");
+        if (!session.ReportProblems(options.strict))
+            return common::ExitFailure;
+        progress.Update(call + 1);
+        const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
+        if (n && !WriteFrame(options, run, *n, pixels, video.get(), &error))
+            return Fail(common::ExitFailure, error);
+    }
+    progress.Finish();
+    const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
+    if (video && !video->Finish(&error))
+        return Fail(common::ExitFailure, error);
+    if (!session.Deinstantiate())
+        return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
+    if (!session.ReportProblems(options.strict))
+        return common::ExitFailure;
+    PrintSummary(options, run, pace, wallNs, session);
     return common::ExitOk;
 }
 
