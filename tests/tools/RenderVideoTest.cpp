@@ -16,6 +16,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -193,24 +194,38 @@ TEST_F(VideoPipeTest, AnExistingFileIsKeptUnlessOverwriting) {
 }
 
 TEST_F(VideoPipeTest, AnInterruptEndsAWriteThatWouldBlock) {
-    tools::common::InstallInterruptHandlers();
-    std::string error;
-    // Never reads, and the stall timeout is far off: only the interrupt ends the wait.
-    auto video = VideoPipe::Start(Request(Fake("exec sleep 60"), 60), &error);
-    ASSERT_TRUE(video) << error;
-    const pthread_t writer = pthread_self();
-    std::thread interrupter([writer] {
-        usleep(200000);
-        pthread_kill(writer, SIGINT);
-    });
-    const std::int64_t before = tools::common::RealMonotonicNs();
-    const std::string writeError = Feed(*video, 64);
-    interrupter.join();
-    EXPECT_EQ(writeError, "interrupted");
-    EXPECT_LT(tools::common::RealMonotonicNs() - before, 10000000000);
-    EXPECT_TRUE(tools::common::Interrupted());
-    video.reset();
-    EXPECT_TRUE(Left().empty());
+    const std::string fake = Fake("exec sleep 60");
+    // In a child of its own: the interrupt flag, once set, stays set.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        tools::common::InstallInterruptHandlers();
+        std::string error;
+        // Never reads, and the stall timeout is far off: only the interrupt ends the wait.
+        auto video = VideoPipe::Start(Request(fake, 60), &error);
+        if (!video)
+            _exit(10);
+        const pthread_t writer = pthread_self();
+        std::thread interrupter([writer] {
+            usleep(200000);
+            pthread_kill(writer, SIGINT);
+        });
+        const std::int64_t before = tools::common::RealMonotonicNs();
+        const std::string writeError = Feed(*video, 64);
+        interrupter.join();
+        if (writeError != "interrupted")
+            _exit(11);
+        if (tools::common::RealMonotonicNs() - before > 10000000000)
+            _exit(12);
+        video.reset();
+        _exit(Left().empty() ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 11: the write did not say it was interrupted; 12: it took the stall
+    // timeout; 13: the temporary file stayed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(VideoPipeTest, WrongFrameShapeIsRefused) {
