@@ -282,8 +282,8 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...");
     app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4");
     app->add_option("--background", options->background,
-                    "transparent (straight-alpha PNG), black or checker (opaque); video uses black for "
-                    "transparent")
+                    "transparent (straight-alpha PNG and alpha video), black or checker (opaque); a video "
+                    "without alpha uses black for transparent")
         ->capture_default_str();
     app->add_flag("--offline", options->offline,
                   "Advance the plug-in's clock by exactly one frame per frame: repeatable renders");

@@ -46,7 +46,8 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
                     "Plug-in frames drawn per frame written (default: enough to reach 20 fps)");
     app->add_flag("--overwrite", options->overwrite, "Replace an existing video or still");
     app->add_option("--stall-timeout", options->stallSeconds,
-                    "Seconds ffmpeg may take no frame data (or take to finish) before it counts as stalled")
+                    "Seconds ffmpeg may take no frame data (or write nothing once they are in) before it "
+                    "counts as stalled")
         ->capture_default_str();
 }
 
