@@ -104,6 +104,8 @@ TEST(Codecs, TheExtensionMustBeTheCodecs) {
         const std::string problem = tools::render::ExtensionProblem(prores, wrong);
         EXPECT_NE(problem.find("--codec prores4444 writes .mov files"), std::string::npos) << problem;
     }
+    EXPECT_NE(tools::render::ExtensionProblem(prores, "out/clip.mp4").find("name the video out/clip.mov"),
+              std::string::npos);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 namespace tools::render {
 
@@ -135,15 +136,23 @@ common::Size EncodedSize(const Codec& codec, common::Size size) {
     return size;
 }
 
-std::string ExtensionProblem(const Codec& codec, const std::string& file) {
-    const std::string want = codec.extension;
-    std::string tail = file.size() >= want.size() ? file.substr(file.size() - want.size()) : std::string();
+bool HasExtension(const std::string& file, const std::string& extension) {
+    if (file.size() < extension.size())
+        return false;
+    std::string tail = file.substr(file.size() - extension.size());
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (tail == want)
+    return tail == extension;
+}
+
+std::string ExtensionProblem(const Codec& codec, const std::string& file) {
+    if (HasExtension(file, codec.extension))
         return {};
-    return std::string("--codec ") + codec.name + " writes " + want + " files: name the video " +
-           (file.empty() ? std::string("something") : file) + want + " or pick another codec (--codec list)";
+    const std::string suggestion =
+        file.empty() ? "clip" + std::string(codec.extension)
+                     : std::filesystem::path(file).replace_extension(codec.extension).string();
+    return std::string("--codec ") + codec.name + " writes " + codec.extension + " files: name the video " +
+           suggestion + " or pick another codec (--codec list)";
 }
 
 std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::string& outPath) {

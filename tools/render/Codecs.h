@@ -40,6 +40,8 @@ std::string CodecList();
 std::string SizeProblem(const Codec& codec, common::Size size);
 // The size the encoder sees: PadEven rounds odd sides up.
 common::Size EncodedSize(const Codec& codec, common::Size size);
+// Whether the file name ends in extension (".mov"), in any case.
+bool HasExtension(const std::string& file, const std::string& extension);
 // Empty when the file name ends in the codec's extension (any case), else why not.
 std::string ExtensionProblem(const Codec& codec, const std::string& file);
 

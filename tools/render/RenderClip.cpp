@@ -170,10 +170,7 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
             return usage("--at counts from instantiation: use it without --preroll");
         if (bad(options.at, true))
             return usage("--at expects seconds, 0 or more");
-        std::string lower = fs::path(options.still).extension().string();
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower != ".png")
+        if (!HasExtension(options.still, ".png"))
             return usage("--still writes a PNG file: name it " + options.still + ".png");
         if (Taken(options.still, options.overwrite, error))
             return failure(*error);
