@@ -61,8 +61,6 @@ class VideoPipe {
     // Ends the stream, waits for ffmpeg and checks that it wrote something,
     // then gives the file its final name. False with the reason otherwise.
     bool Finish(std::string* error);
-    // What ffmpeg printed (warnings), once finished.
-    const std::string& Messages() const { return messages; }
 
   private:
     VideoPipe() = default;
@@ -82,6 +80,7 @@ class VideoPipe {
     bool reaped = false;
     size_t frameBytes = 0;
     std::int64_t stallNs = 0;
+    // What ffmpeg printed, for the reason when it fails.
     std::string messages;
 };
 
