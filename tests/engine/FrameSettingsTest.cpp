@@ -23,8 +23,10 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::uint32_t U32Max = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t I32Max = std::numeric_limits<std::int32_t>::max();
 
+// Starts from the plug-in's defaults.
 struct Params {
-    float v[12] = {0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+    float v[engine::ParamCount];
+    Params() { engine::SetDefaults(v); }
     Params& set(int index, float value) {
         v[index] = value;
         return *this;
