@@ -32,3 +32,11 @@ if(TARGET Zel_Snow_FREE)
     add_dependencies(render_tool_tests Zel_Snow_FREE)
     target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 endif()
+
+# render and gallery under hostile input and interruption, one table of rows.
+zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp
+    LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(hostile_render_tests ffgl-host fake_ffgl)
+target_compile_definitions(hostile_render_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")
