@@ -510,14 +510,16 @@ TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
     const std::string fake = FAKE_PLUGIN;
     RunFull({
         {"frames onto a full disk",
-         {"render", fake, "--size", "64x64", "--offline", "--frames", "3", "--out", "@/f"},
+         // Frames and a sheet larger than stdio's buffer: stdio would say only "Write Error".
+         {"render", fake, "--size", "1024x1024", "--background", "checker", "--offline", "--frames", "3",
+          "--out", "@/f"},
          1,
-         "No space left on device",
+         "f/frame-00000.png: No space left on device",
          {}},
         {"a sheet onto a full disk",
-         {"gallery", fake, "--over", "Mode", "--tile", "16x16", "--seconds", "0.1", "--out", "@/s.png"},
+         {"gallery", fake, "--over", "Mode", "--tile", "960x540", "--seconds", "0.1", "--out", "@/s.png"},
          1,
-         "No space left on device",
+         "/s.png: No space left on device",
          {}},
     });
 }

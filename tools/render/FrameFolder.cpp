@@ -1,10 +1,9 @@
 // Checked before the plug-in is loaded, so that a refused folder costs nothing.
 #include "tools/render/FrameFolder.h"
 
-#include "tools/common/OutputFile.h"
+#include "tools/render/PngFile.h"
 
 #include <cstdio>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -63,18 +62,8 @@ bool PrepareFrameFolder(const fs::path& dir, bool overwrite, std::string* error)
 }
 
 bool WriteFrame(const fs::path& dir, std::int64_t n, const host::Image& picture, std::string* error) {
-    std::optional<common::PendingFile> file = common::PendingFile::Begin(dir / FrameName(n), false, error);
-    if (!file)
-        return false;
-    if (!host::WritePng(file->Temp().string(), picture, error, true)) {
-        // Named as the user knows it, not by its temporary name.
-        const std::string temp = file->Temp().string();
-        const size_t at = error->find(temp);
-        if (at != std::string::npos)
-            error->replace(at, temp.size(), file->Final().string());
-        return false;
-    }
-    return file->Commit(error);
+    // The folder held no frames when the render began: one found now is not ours.
+    return WritePngFile(dir / FrameName(n), picture, false, true, error);
 }
 
 } // namespace tools::render

@@ -7,6 +7,7 @@
 #include "tools/common/ParamArgs.h"
 #include "tools/common/Size.h"
 #include "tools/render/GallerySheet.h"
+#include "tools/render/PngFile.h"
 #include "tools/render/RenderArgs.h"
 #include "tools/render/RenderPixels.h"
 #include "tools/render/RenderProgress.h"
@@ -145,9 +146,7 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     std::snprintf(title, sizeof title, "%s: %s after %.1f s", session.Description().info.name.c_str(),
                   plan.over->name.c_str(), static_cast<double>(FrameTimeNs(plan.frames, plan.rate)) / 1e9);
     const host::Image sheet = ComposeSheet(layout, title, rows);
-    std::optional<common::PendingFile> file =
-        common::PendingFile::Begin(options.out, options.overwrite, &error);
-    if (!file || !host::WritePng(file->Temp().string(), sheet, &error) || !file->Commit(&error))
+    if (!WritePngFile(options.out, sheet, options.overwrite, false, &error))
         return Fail(common::ExitFailure, error);
     std::printf(
         "gallery of %zu %s elements, %lld frames each at %dx%d on the offline clock, %.2f s wall time\n",
