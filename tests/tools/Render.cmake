@@ -34,7 +34,7 @@ if(TARGET Zel_Snow_FREE)
 endif()
 
 # render and gallery under hostile input and interruption, one table of rows.
-zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp
+zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp LABELS gl
     LIBS tools_render test_subprocess GTest::gtest_main)
 add_dependencies(hostile_render_tests ffgl-host fake_ffgl)
 target_compile_definitions(hostile_render_tests PRIVATE
