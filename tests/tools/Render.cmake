@@ -9,6 +9,7 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberTest.cpp
     LIBS tools_render GTest::gtest_main)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
