@@ -35,7 +35,7 @@ host="$build/tools/ffgl-host"
 built=$(date +%s)
 
 mkdir -p "$out"
-"$host" gallery "$module" --out "$out/gallery.png"
+"$host" gallery "$module" --overwrite --out "$out/gallery.png"
 
 # The looks by name, as the plug-in lists them.
 mapfile -t looks < <("$host" info --json "$module" | python3 -c '
@@ -53,7 +53,7 @@ for look in "${looks[@]}"; do
         target=(--out "$out/$slug")
     fi
     echo "main: $look"
-    "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --offline --set "Look=$look" "${target[@]}"
+    "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --offline --set "Look=$look" --overwrite "${target[@]}"
 done
 
 finished=$(date +%s)
