@@ -422,6 +422,13 @@ TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
         {"Ctrl-C during frames, again", frames, SIGINT, 130, true},
         {"Ctrl-C during frames, a third time", frames, SIGINT, 130, true},
         {"SIGTERM during frames", frames, SIGTERM, 143, true},
+        // Real time at a frame in 1000 s: the signal lands while the render
+        // sleeps to the next frame, and must end the sleep, not wait it out.
+        {"Ctrl-C between real-time frames",
+         {"render", FAKE_PLUGIN, "--size", "1024x1024", "--fps", "0.001", "--frames", "3", "--out", "@/f"},
+         SIGINT,
+         130,
+         true},
         {"Ctrl-C during a gallery",
          {"gallery", FAKE_PLUGIN, "--over", "Mode", "--tile", "64x64", "--seconds", "3600", "--out",
           "@/s.png"},
