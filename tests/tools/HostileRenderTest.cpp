@@ -360,18 +360,38 @@ TEST_F(HostileRender, VideoWriterRows) {
         Row row;
         std::string script;
     };
+    // The output is ffmpeg's last argument, "file:PATH".
+    const std::string writesOutput = "for a; do out=$a; done; cat >/dev/null; printf new > \"${out#file:}\"";
+    auto oldVideo = [](const fs::path& dir) { WriteText(dir / "v.mp4", "old"); };
+    auto holds = [](const std::string& text) {
+        return
+            [text](const fs::path& dir) { EXPECT_EQ(testsupport::ReadFile((dir / "v.mp4").string()), text); };
+    };
     const std::vector<FakeRow> rows = {
-        {{"ffmpeg that never reads", video({"--stall-timeout", "1"}), 1, "ffmpeg", {}}, "exec sleep 600"},
-        {{"ffmpeg that writes nothing", video({}), 1, "ffmpeg", {}}, "exec cat >/dev/null"},
-        {{"ffmpeg killed by a signal", video({}), 1, "signal", {}}, "cat >/dev/null; kill -KILL $$"},
+        {{"ffmpeg that never reads", video({"--stall-timeout", "1"}), 1, "(--stall-timeout)", {}},
+         "exec sleep 600"},
+        {{"ffmpeg that writes nothing", video({}), 1, "ffmpeg exited without writing", {}},
+         "exec cat >/dev/null"},
+        {{"ffmpeg killed by a signal", video({}), 1, "ffmpeg was killed by signal 9", {}},
+         "cat >/dev/null; kill -KILL $$"},
+        {{"ffmpeg on a full disk", video({}), 1, "No space left on device", {}},
+         writesOutput + "; echo 'Error: No space left on device' >&2; exit 1"},
         {{"existing video",
           video({}),
           1,
-          "already exists",
+          "already exists (--overwrite replaces it)",
           {"v.mp4"},
-          [](const fs::path& dir) { WriteText(dir / "v.mp4", "old"); },
-          [](const fs::path& dir) { EXPECT_EQ(testsupport::ReadFile((dir / "v.mp4").string()), "old"); }},
-         "exec cat >/dev/null"},
+          oldVideo,
+          holds("old")},
+         writesOutput},
+        {{"existing video overwritten",
+          video({"--overwrite"}),
+          0,
+          "rendered 20 frames",
+          {"v.mp4"},
+          oldVideo,
+          holds("new")},
+         writesOutput},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const fs::path dir = RowDir(rows[i].row, i);
