@@ -210,7 +210,7 @@ int RunGallery(const GalleryOptions& options) {
     const std::string repeats = session->RepeatSummary();
     if (!repeats.empty())
         common::Complain(repeats);
-    if (common::Interrupted()) {
+    if (exitCode != common::ExitOk && common::Interrupted()) {
         common::Complain("interrupted: no sheet was written");
         return common::InterruptExitCode();
     }

@@ -208,8 +208,9 @@ int RunRender(const RenderOptions& options) {
     const std::string repeats = session->RepeatSummary();
     if (!repeats.empty())
         common::Complain(repeats);
-    if (common::Interrupted()) {
-        // Whatever was not finished went with its temporary file.
+    if (exitCode != common::ExitOk && common::Interrupted()) {
+        // Whatever was not finished went with its temporary file; a write cut
+        // short by the signal is the interruption, not a failure of its own.
         common::Complain("interrupted: only complete files are left");
         return common::InterruptExitCode();
     }
