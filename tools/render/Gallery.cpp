@@ -149,9 +149,10 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     if (!WritePngFile(options.out, sheet, options.overwrite, false, &error))
         return Fail(common::ExitFailure, error);
     std::printf(
-        "gallery of %zu %s elements, %lld frames each at %dx%d on the offline clock, %.2f s wall time\n",
-        rows.size(), plan.over->name.c_str(), static_cast<long long>(plan.frames), plan.tile.width,
-        plan.tile.height, wall);
+        "gallery of %zu %s element%s, %lld frame%s each at %dx%d on the offline clock, %.2f s wall time\n",
+        rows.size(), plan.over->name.c_str(), rows.size() == 1 ? "" : "s",
+        static_cast<long long>(plan.frames), plan.frames == 1 ? "" : "s", plan.tile.width, plan.tile.height,
+        wall);
     std::printf("  black tiles: %s\n", plan.black ? ("the plug-in's " + plan.black->name + " = Black").c_str()
                                                   : "composited over black by the host");
     std::printf("  sheet %dx%d written to %s\n", sheet.width, sheet.height, options.out.c_str());
