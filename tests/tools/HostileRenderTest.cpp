@@ -80,10 +80,15 @@ std::pair<int, int> PngSize(const fs::path& file) {
 }
 
 // A fake ffmpeg: a shell script named ffmpeg in its own folder, for PATH.
+// Asked for its encoders it lists libx264 as a real one does; otherwise it
+// runs body.
 fs::path FakeFfmpeg(const fs::path& dir, const std::string& body) {
     fs::create_directories(dir);
     const fs::path script = dir / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+        << "case \" $* \" in *\" -encoders \"*) echo ' V....D libx264  H.264'; exit 0;; esac\n"
+        << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
     return dir;
 }
