@@ -61,7 +61,7 @@ bool PrepareFrameFolder(const fs::path& dir, bool overwrite, std::string* error)
     return true;
 }
 
-bool WriteFrame(const fs::path& dir, std::int64_t n, const host::Image& picture, std::string* error) {
+bool WriteFrameFile(const fs::path& dir, std::int64_t n, const host::Image& picture, std::string* error) {
     // The folder held no frames when the render began: one found now is not ours.
     return WritePngFile(dir / FrameName(n), picture, false, true, error);
 }

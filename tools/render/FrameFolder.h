@@ -23,7 +23,7 @@ bool IsFrameName(const std::string& name);
 bool PrepareFrameFolder(const std::filesystem::path& dir, bool overwrite, std::string* error);
 
 // Frame n into dir, written under a temporary name and renamed once complete.
-bool WriteFrame(const std::filesystem::path& dir, std::int64_t n, const host::Image& picture,
-                std::string* error);
+bool WriteFrameFile(const std::filesystem::path& dir, std::int64_t n, const host::Image& picture,
+                    std::string* error);
 
 } // namespace tools::render

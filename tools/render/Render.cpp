@@ -113,7 +113,7 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
         const std::vector<std::uint8_t> pixels = session.Read();
         if (!options.out.empty()) {
             const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
-            if (!WriteFrame(options.out, n, picture, &error))
+            if (!WriteFrameFile(options.out, n, picture, &error))
                 return Fail(common::ExitFailure, error);
         }
         if (video &&
