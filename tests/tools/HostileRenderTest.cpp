@@ -343,12 +343,12 @@ TEST_F(HostileRender, SlowRealTimeRenderSaysHowMuchClockPassed) {
         return testsupport::Wait(child, RowTimeoutSeconds);
     }();
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("passed between the first and the last frame, the clip plays them in 0.012 s"),
+    EXPECT_NE(o.out.find("passed between the first and the last frame, the clip plays that in 0.011 s"),
               std::string::npos)
         << o.out;
     EXPECT_NE(o.out.find("started late"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("--offline gives every frame its exact time"), std::string::npos) << o.out;
-    // The clock that passed is read from the report and is longer than the clip.
+    // The clock that passed, read from the report, is longer than the clip's 11 ms.
     const size_t colon = o.out.find("real-time clock: ");
     ASSERT_NE(colon, std::string::npos) << o.out;
     EXPECT_GT(std::stod(o.out.substr(colon + 17)), 0.011) << o.out;

@@ -133,16 +133,17 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
         return common::ExitFailure;
 
     const double wall = static_cast<double>(wallNs) / 1e9;
-    const double clip = static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9;
     std::printf("rendered %lld frame%s of %dx%d at %s fps, ", static_cast<long long>(run.frames),
                 run.frames == 1 ? "" : "s", run.size.width, run.size.height, options.fps.c_str());
     if (options.offline)
-        std::printf("offline clock (%.3f s of plug-in time)\n", clip);
+        std::printf("offline clock (%.3f s of plug-in time)\n",
+                    static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
     else
         // The plug-in saw the clock that passed; a slow render is a slow-motion clip.
         std::printf("real-time clock: %.3f s passed between the first and the last frame, the clip plays "
-                    "them in %.3f s\n",
-                    static_cast<double>(readings.back() - readings.front()) / 1e9, clip);
+                    "that in %.3f s\n",
+                    static_cast<double>(readings.back() - readings.front()) / 1e9,
+                    static_cast<double>(FrameTimeNs(run.frames - 1, run.rate)) / 1e9);
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
