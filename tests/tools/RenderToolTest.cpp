@@ -184,8 +184,6 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
 
 // --- our plug-in ----------------------------------------------------------------
 
-#ifdef ZEL_PLUGIN
-
 TEST_F(RenderTool, OfflineRendersRepeatByteForByte) {
     auto render = [&](const std::string& dir) {
         return Host({"render", ZEL_PLUGIN, "--size", "96x54", "--fps", "60", "--frames", "10", "--offline",
@@ -330,7 +328,5 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     for (int i = 1; i < 5; ++i)
         EXPECT_NE(tile(i), tile(0)) << "look " << i;
 }
-
-#endif
 
 } // namespace
