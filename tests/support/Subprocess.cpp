@@ -45,8 +45,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
-Child Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+Child Start(const std::vector<std::string>& args, const std::vector<std::string>& env, bool ownGroup) {
     Child child;
+    child.ownGroup = ownGroup;
     char outName[] = "/tmp/zel-test-out-XXXXXX";
     char errName[] = "/tmp/zel-test-err-XXXXXX";
     close(mkstemp(outName));
@@ -60,7 +61,8 @@ Child Start(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName, O_WRONLY | O_TRUNC, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (ownGroup)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<std::string> argTexts = args;
     std::vector<std::string> envTexts = Environment(env);
@@ -89,7 +91,7 @@ Finished Wait(Child& child, double timeoutSeconds) {
                 break;
             if (timeoutSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
                 o.timedOut = true;
-                kill(-child.pid, SIGKILL);
+                kill(child.ownGroup ? -child.pid : child.pid, SIGKILL);
                 waitpid(child.pid, &status, 0);
                 break;
             }
@@ -107,7 +109,7 @@ Finished Wait(Child& child, double timeoutSeconds) {
 }
 
 Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    Child child = Start(args, env);
+    Child child = Start(args, env, false);
     return Wait(child);
 }
 
