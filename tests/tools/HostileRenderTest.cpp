@@ -235,6 +235,8 @@ TEST_F(HostileRender, CommandLines) {
          {}},
         {"one frame", render({"--frames", "1", "--out", "@/f"}), 0, "rendered 1 frame of 8x4",
          FrameFiles("f", 1)},
+        {"one frame's file", render({"--frames", "1", "--out", "@/f"}), 0, "\n  frame frame-00000.png in ",
+         FrameFiles("f", 1)},
         // gallery reads its numbers with the same parser.
         {"gallery zero seconds",
          {"gallery", fake, "--over", "Mode", "--seconds", "0", "--out", "@/s.png"},

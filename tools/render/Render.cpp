@@ -144,7 +144,9 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
                     pace.late > FewLateFrames
                         ? "; --offline gives every frame its exact time however long it takes"
                         : "");
-    if (!options.out.empty() && run.frames > 0)
+    if (!options.out.empty() && run.frames == 1)
+        std::printf("  frame %s in %s\n", FrameName(0).c_str(), options.out.c_str());
+    else if (!options.out.empty() && run.frames > 1)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
     if (!options.video.empty())
