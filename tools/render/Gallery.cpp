@@ -227,7 +227,9 @@ common::Command AddGallery(CLI::App& parent) {
     app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
     app->add_option("--out", options->out, "The sheet, a PNG file")->required();
     app->add_option("--tile", options->tile, "Size of each picture, WIDTHxHEIGHT")->capture_default_str();
-    app->add_option("--seconds", options->seconds, "Plug-in time before each picture")->capture_default_str();
+    app->add_option("--seconds", options->seconds, "Plug-in time before each picture")
+        ->type_name("SECONDS")
+        ->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second of the offline clock")->capture_default_str();
     app->add_option("--over", options->over, "The option parameter whose elements are shown")
         ->capture_default_str();

@@ -257,8 +257,10 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")
         ->capture_default_str();
-    app->add_option("--seconds", options->seconds, "Length of the render")->default_str("5");
-    app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)");
+    app->add_option("--seconds", options->seconds, "Length of the render")
+        ->type_name("SECONDS")
+        ->default_str("5");
+    app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)")->type_name("N");
     app->add_option("--set", options->sets,
                     "Parameter value, Name=Value (repeatable): options by element name, switches on/off")
         ->type_size(1)
