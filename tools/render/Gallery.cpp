@@ -15,7 +15,6 @@
 #include "tools/render/RenderTime.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,7 +31,7 @@ struct GalleryOptions {
     // 20 fps keeps each frame within the 50 ms a 60 Hz plug-in takes per step.
     std::string fps = "20";
     std::string seconds = "8";
-    double preroll = 0;
+    std::string preroll = "0";
     std::string over = "Look";
     std::vector<std::string> sets;
     bool strict = false;
@@ -171,12 +170,13 @@ int RunGallery(const GalleryOptions& options) {
         return Fail(common::ExitUsage, error);
     plan.tile = *tile;
     plan.rate = *rate;
-    if (!std::isfinite(options.preroll) || options.preroll < 0)
-        return Fail(common::ExitUsage, "--preroll expects seconds, 0 or more");
+    const std::optional<double> preroll = SecondsOrZeroOption("--preroll", options.preroll, &error);
+    if (!preroll)
+        return Fail(common::ExitUsage, error);
     const std::optional<double> seconds = SecondsOption(options.seconds, &error);
     if (!seconds)
         return Fail(common::ExitUsage, error);
-    plan.frames = std::max<std::int64_t>(1, FramesIn(options.preroll + *seconds, plan.rate));
+    plan.frames = std::max<std::int64_t>(1, FramesIn(*preroll + *seconds, plan.rate));
     {
         // Refused before minutes of rendering, not after; checked again when written.
         std::optional<common::PendingFile> file =
@@ -236,6 +236,7 @@ common::Command AddGallery(CLI::App& parent) {
         ->capture_default_str();
     app->add_option("--preroll", options->preroll,
                     "Plug-in time drawn before the --seconds, to show a look past its start-up")
+        ->type_name("SECONDS")
         ->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second of the offline clock")->capture_default_str();
     app->add_option("--over", options->over, "The option parameter whose elements are shown")

@@ -16,6 +16,17 @@ std::optional<double> SecondsOption(const std::string& text, std::string* error)
     return common::PositiveOption("--seconds", text, MaxSeconds, error);
 }
 
+std::optional<double> SecondsOrZeroOption(const std::string& flag, const std::string& text,
+                                          std::string* error) {
+    const std::optional<double> value = common::ParseDecimal(text);
+    if (!value || !(*value >= 0 && *value <= MaxSeconds)) {
+        *error = flag + " expects a decimal number from 0 to " +
+                 std::to_string(static_cast<long>(MaxSeconds)) + ", not '" + text + "'";
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<std::int64_t> FramesOption(const std::string& text, std::string* error) {
     return common::WholeOption("--frames", text, 1, MaxFrames, error);
 }

@@ -21,6 +21,9 @@ constexpr std::int64_t MaxFrames = 86400 * 1000;
 
 // --seconds of render and gallery: more than 0, at most MaxSeconds.
 std::optional<double> SecondsOption(const std::string& text, std::string* error);
+// A length that may be 0, such as --preroll: 0 to MaxSeconds.
+std::optional<double> SecondsOrZeroOption(const std::string& flag, const std::string& text,
+                                          std::string* error);
 // --frames: 1 to MaxFrames.
 std::optional<std::int64_t> FramesOption(const std::string& text, std::string* error);
 

@@ -4,11 +4,12 @@
 #include "tools/render/RenderClip.h"
 
 #include "tools/common/Command.h"
+#include "tools/common/Number.h"
 #include "tools/common/OutputFile.h"
+#include "tools/render/RenderArgs.h"
 #include "tools/render/RenderPixels.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,7 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
     app->add_option("--codec", options->codec,
                     "Video codec: h264, hap, hap-alpha, prores4444, png, qtrle, vp9-alpha or ffv1; "
                     "'list' shows what each is for")
+        ->type_name("NAME")
         ->capture_default_str()
         ->each([](const std::string& value) {
             if (value == "list") {
@@ -30,25 +32,31 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
         });
     app->add_flag("--premultiplied", options->premultiplied,
                   "Keep the plug-in's premultiplied colour in an alpha video instead of straight alpha");
-    app->add_option(
-        "--loop", options->loop,
-        "A seamless loop of this many seconds (implies --offline; instead of --seconds/--frames)");
+    app->add_option("--loop", options->loop,
+                    "A seamless loop of this many seconds (implies --offline; instead of --seconds/--frames)")
+        ->type_name("SECONDS");
     app->add_option("--crossfade", options->crossfade,
                     "Seconds at the end of a loop that blend into what precedes its first frame")
+        ->type_name("SECONDS")
         ->capture_default_str();
-    app->add_option("--still", options->still, "One straight-alpha PNG picture (implies --offline)");
+    app->add_option("--still", options->still, "One straight-alpha PNG picture (implies --offline)")
+        ->type_name("FILE.png");
     app->add_option("--at", options->at, "Plug-in time of the still, in seconds after instantiation")
+        ->type_name("SECONDS")
         ->capture_default_str();
     app->add_option("--preroll", options->preroll,
                     "Seconds drawn after instantiation before the first frame written")
+        ->type_name("SECONDS")
         ->capture_default_str();
     app->add_option("--substeps", options->substeps,
-                    "Plug-in frames drawn per frame written (default: enough to reach 20 fps)");
+                    "Plug-in frames drawn per frame written (default: enough to reach 20 fps)")
+        ->type_name("N");
     app->add_flag("--overwrite", options->overwrite,
                   "Replace an existing video or still, or the frames already in --out (removed first)");
     app->add_option("--stall-timeout", options->stallSeconds,
                     "Seconds ffmpeg may take no frame data (or write nothing once they are in) before it "
                     "counts as stalled")
+        ->type_name("SECONDS")
         ->capture_default_str();
 }
 
@@ -123,13 +131,18 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         *error = why;
         return std::nullopt;
     };
-    const auto bad = [](double v, bool zeroOk) { return !std::isfinite(v) || v < 0 || (!zeroOk && v == 0); };
-    if (bad(options.preroll, true))
-        return usage("--preroll expects seconds, 0 or more");
-    if (bad(options.stallSeconds, false))
-        return usage("--stall-timeout expects seconds, more than 0");
-    if (options.substeps < 0 || options.substeps > 1000)
-        return usage("--substeps expects a whole number from 1 to 1000");
+    const std::optional<double> preroll = SecondsOrZeroOption("--preroll", options.preroll, error);
+    if (!preroll)
+        return usage(*error);
+    const std::optional<double> stall =
+        common::PositiveOption("--stall-timeout", options.stallSeconds, MaxSeconds, error);
+    if (!stall)
+        return usage(*error);
+    setup.stallSeconds = *stall;
+    std::optional<std::int64_t> substeps = 0;
+    if (!options.substeps.empty() &&
+        !(substeps = common::WholeOption("--substeps", options.substeps, 1, 1000, error)))
+        return usage(*error);
 
     if (!request.video.empty()) {
         setup.codec = FindCodec(options.codec);
@@ -169,13 +182,14 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
             return usage("--still takes its time from --at, not --seconds or --frames");
         if (options.prerollGiven)
             return usage("--at counts from instantiation: use it without --preroll");
-        if (bad(options.at, true))
-            return usage("--at expects seconds, 0 or more");
+        const std::optional<double> at = SecondsOrZeroOption("--at", options.at, error);
+        if (!at)
+            return usage(*error);
         if (!HasExtension(options.still, ".png"))
             return usage("--still writes a PNG file: name it " + options.still + ".png");
         if (Taken(options.still, options.overwrite, error))
             return failure(*error);
-        plan.preroll = FramesIn(options.at, plan.rate);
+        plan.preroll = FramesIn(*at, plan.rate);
         plan.frames = 1;
         setup.offline = true;
     } else if (options.atGiven) {
@@ -183,23 +197,27 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
     } else if (options.loopGiven) {
         if (options.secondsGiven || options.framesGiven)
             return usage("--loop sets the length: use it without --seconds or --frames");
-        if (bad(options.loop, false) || bad(options.crossfade, false))
-            return usage("--loop and --crossfade expect seconds, more than 0");
-        plan.frames = FramesIn(options.loop, plan.rate);
-        plan.crossfade = FramesIn(options.crossfade, plan.rate);
+        const std::optional<double> loop = common::PositiveOption("--loop", options.loop, MaxSeconds, error);
+        if (!loop)
+            return usage(*error);
+        const std::optional<double> crossfade =
+            common::PositiveOption("--crossfade", options.crossfade, MaxSeconds, error);
+        if (!crossfade)
+            return usage(*error);
+        plan.frames = FramesIn(*loop, plan.rate);
+        plan.crossfade = FramesIn(*crossfade, plan.rate);
         if (plan.crossfade < 1)
-            return usage("--crossfade " + std::to_string(options.crossfade) +
-                         " gives no frame at this --fps");
+            return usage("--crossfade " + options.crossfade + " gives no frame at this --fps");
         if (plan.crossfade >= plan.frames)
             return usage("--crossfade must be shorter than --loop");
-        plan.preroll = std::max(FramesIn(options.preroll, plan.rate), plan.crossfade);
+        plan.preroll = std::max(FramesIn(*preroll, plan.rate), plan.crossfade);
         setup.offline = true;
     } else {
         if (options.crossfadeGiven)
             return usage("--crossfade goes with --loop");
-        plan.preroll = FramesIn(options.preroll, plan.rate);
+        plan.preroll = FramesIn(*preroll, plan.rate);
     }
-    plan.substeps = options.substeps > 0 ? options.substeps : AutoSubsteps(plan.rate);
+    plan.substeps = *substeps > 0 ? static_cast<int>(*substeps) : AutoSubsteps(plan.rate);
     if (plan.CallRate().Value() > SubstepFloorFps)
         plan.coarse = CoarsePreroll(plan.preroll, plan.crossfade);
     return setup;
@@ -211,7 +229,7 @@ VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup,
     video.format = {setup.codec, request.size, request.rate};
     video.file = request.video;
     video.overwrite = options.overwrite;
-    video.stallSeconds = options.stallSeconds;
+    video.stallSeconds = setup.stallSeconds;
     return video;
 }
 

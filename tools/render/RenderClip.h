@@ -19,17 +19,19 @@
 
 namespace tools::render {
 
+// Numbers as given, parsed by PlanClip with the one parser render and
+// gallery share.
 struct ClipOptions {
     std::string codec = "h264";
     bool premultiplied = false;
-    double loop = 0; // seconds; 0 when not a loop
-    double crossfade = 1;
+    std::string loop; // seconds
+    std::string crossfade = "1";
     std::string still;
-    double at = 0;
-    double preroll = 0;
-    int substeps = 0; // 0 picks them from the rate
+    std::string at = "0";
+    std::string preroll = "0";
+    std::string substeps; // empty picks them from the rate
     bool overwrite = false;
-    double stallSeconds = DefaultStallSeconds;
+    std::string stallSeconds = "120";
     // Which of the options that exclude each other were given.
     bool secondsGiven = false;
     bool framesGiven = false;
@@ -51,6 +53,7 @@ struct ClipSetup {
     ClipPlan plan;
     const Codec* codec = nullptr; // when there is a video
     bool offline = false;         // loops and stills need the offline clock
+    double stallSeconds = DefaultStallSeconds;
 };
 
 struct ClipRequest {
