@@ -474,7 +474,8 @@ TEST_F(FfglFramework, DisplayTextEndsInsideTheSharedBuffer) {
         {1e7f, "10000000.000000"},  // 15 characters: fits whole
         {1e8f, "100000000.00000"},  // 16 needed: cut to 15
         {-1e7f, "-10000000.00000"}, // 16 needed: cut to 15
-        {3e38f, "300000000549775"}, {-INFINITY, "-inf"},
+        {3e38f, "3.000000e+38"},    // no longer fits whole: an exponent
+        {-INFINITY, "-inf"},
     };
     FFInstanceID id = Instantiate();
     ASSERT_NE(id, nullptr);

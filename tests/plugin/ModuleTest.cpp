@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -359,7 +360,16 @@ TEST_F(PluginModule, ValuesAreStoredRawAndShownWithSixDecimals) {
         {"Background past the end", 10, 7.0f, "7.000000"},
         {"Huge", 2, 1e8f, "100000000.00000"},
         {"Huge negative", 3, -1e7f, "-10000000.00000"},
-        {"Largest float", 5, 3.4028235e38f, "340282346638528"},
+        // The integer part of "%f" fills the 15 characters: cut as before.
+        {"Widest whole number shown", 2, 999999986991104.0f, "999999986991104"},
+        {"Widest negative shown", 3, -99999991988224.0f, "-99999991988224"},
+        // One float further it no longer fits: an exponent form that reads
+        // back as the same float, never a cut that shows another number.
+        {"First with an exponent", 2, 1000000054099968.0f, "1.00000005e+15"},
+        {"First negative with an exponent", 3, -100000000376832.0f, "-1.000000e+14"},
+        {"Huge round value", 5, 3.4e38f, "3.400000e+38"},
+        {"Largest float", 5, 3.4028235e38f, "3.4028235e+38"},
+        {"Lowest float", 6, -3.4028235e38f, "-3.4028235e+38"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.what);
@@ -370,6 +380,7 @@ TEST_F(PluginModule, ValuesAreStoredRawAndShownWithSixDecimals) {
         // Within the 16-byte buffer, terminator included.
         EXPECT_LT(strnlen(text, 16), 16u);
         EXPECT_STREQ(text, row.display);
+        EXPECT_EQ(std::strtof(text, nullptr), row.value) << text;
     }
     Deinstantiate(id);
 }
