@@ -2,7 +2,7 @@
 // shaped like an SDK-built plug-in's (unterminated 16-byte texts, FF_FAIL
 // pointers), and a frame that clears the host framebuffer. GL 1.x calls only,
 // made in the host's current context. Built with FAKE_FAIL_INIT it refuses
-// to initialise.
+// to initialise; with FAKE_ESCAPES_IN_LOG its log text carries escape codes.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -62,8 +62,15 @@ FFMixed GetInfo() {
 }
 
 FFMixed Initialise() {
-    if (logCallback)
+    if (logCallback) {
+#ifdef FAKE_ESCAPES_IN_LOG
+        // Clear the screen, retitle the window, ring the bell, then a C1 CSI in UTF-8.
+        logCallback("fake: \x1b[2J\x1b]0;owned\x07 \xc2\x9b"
+                    "31m initialised");
+#else
         logCallback("fake: initialised");
+#endif
+    }
 #ifdef FAKE_FAIL_INIT
     return Uint(FF_FAIL);
 #else

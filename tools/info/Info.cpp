@@ -4,6 +4,7 @@
 #include "host/Description.h"
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"
+#include "tools/common/Printable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,14 +28,7 @@ std::string Number(float value) {
     return text;
 }
 
-// Plug-in texts go to a terminal: control characters would garble it.
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return out;
-}
+using common::Printable;
 
 std::string DefaultText(const host::ParameterDescription& p) {
     if (p.defaultText)

@@ -107,7 +107,13 @@ common::Command AddView(CLI::App& parent) {
     app->add_flag("--twin", o.twin, "Show a second instance side by side");
     app->add_flag("--hide-panel", o.hidePanel, "Start with the panel hidden");
     app->add_option("--frames", o.frames, "Render this many frames, then exit (scripted mode)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return FrameNumber(text) >= 1
+                           ? std::string()
+                           : "wants a whole number of frames from 1 to 999999999, not '" + text + "'";
+            },
+            ""));
     app->add_option("--screenshot", o.screenshot,
                     "With --frames: write the last frame, panel included, as PNG");
     app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N: N WIDTHxHEIGHT")
