@@ -93,8 +93,12 @@ int main(int argc, char** argv) {
         }
         app.exit(e);
         return tools::common::ExitUsage;
+    } catch (const CLI::CallForVersion& e) {
+        // Printed here, not by CLI11, whose std::endl would flush away the write error.
+        std::printf("%s\n", e.what());
+        return Flushed(tools::common::ExitOk);
     } catch (const CLI::ParseError& e) {
-        // --help and --version are parse "errors" with exit code 0.
+        // --help is a parse "error" with exit code 0.
         return Flushed(app.exit(e) == 0 ? tools::common::ExitOk : tools::common::ExitUsage);
     }
     try {
