@@ -72,14 +72,14 @@ void SendSpriteUniforms(ffglex::FFGLShader& sh, const FrameSettings& s, float fr
 }
 
 void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s,
-                           const std::int32_t (&creditWords)[28]) {
+                           const std::int32_t (&creditWords)[shaders::CreditWordCount]) {
     sh.Set("Acc", 0);
     sh.Set("Texel", s.Texel[0], s.Texel[1]);
     sh.Set("Px", s.Px);
     sh.Set("Glow", s.Glow);
     sh.Set("Black", s.Black);
     glUniform1i(sh.FindUniform("Credit"), s.Credit);
-    glUniform1iv(sh.FindUniform("CRB"), 28, creditWords);
+    glUniform1iv(sh.FindUniform("CRB"), shaders::CreditWordCount, creditWords);
     glUniform2i(sh.FindUniform("Res"), s.Res[0], s.Res[1]);
     glUniform2i(sh.FindUniform("Org"), s.Org[0], s.Org[1]);
 }

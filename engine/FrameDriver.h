@@ -6,14 +6,15 @@
 #include "engine/FrameSettings.h"
 #include "engine/GpuResources.h"
 #include "engine/StepClock.h"
+#include "shaders/CreditGlyphs.h"
 
 #include <cstdint>
 
 namespace engine {
 
 struct FrameInputs {
-    const float (&paramValues)[12];
-    const std::int32_t (&creditWords)[28];
+    const float (&paramValues)[ParamCount];
+    const std::int32_t (&creditWords)[shaders::CreditWordCount];
     Viewport viewport;
     GLuint hostFBO;
 };

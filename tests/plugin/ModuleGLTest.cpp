@@ -2,9 +2,9 @@
 // driven through plugMain in a real GL context. Identity, capabilities, the
 // twelve parameters, the value store and its display texts, instances and
 // the failure answers of every code. The module is loaded afresh per test.
-#include "host/Module.h"
 #include "host/Framebuffer.h"
 #include "host/GlState.h"
+#include "host/Module.h"
 #include "support/GlTest.h"
 
 #include <GL/glew.h>

@@ -292,7 +292,47 @@ TEST_F(DriverTest, ResizeRecreatesTheTargetAndStepsInTheSameFrame) {
     ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
     EXPECT_EQ(z->Timing().stepCount, 2u);
     EXPECT_EQ(z->Gpu().accTarget.GetTextureInfo().Handle, texture);
+    // A height change alone recreates the target and forces a step too: 1 ms
+    // more is short of the 1/240 s floor, so only the resize can step here.
+    const FFGLViewportStruct taller{3, 2, 48, 40};
+    ASSERT_EQ(z->Resize(&taller), FF_SUCCESS);
+    engine::AdvanceDrivenClockNs(1 * Ms);
+    ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+    EXPECT_EQ(z->Timing().stepCount, 3u);
+    EXPECT_EQ(z->Gpu().accTarget.GetWidth(), 48);
+    EXPECT_EQ(z->Gpu().accTarget.GetHeight(), 40);
     Finish(std::move(z));
+}
+
+// The simulation pass covers every row that holds an active flake, the last
+// partial row included: after the first step the flake at Count - 1 has
+// spawned and the texel at Count is untouched. Amount 0.5 leaves 88 flakes in
+// a ninth row; Amount 0.1 has fewer flakes than one row holds.
+TEST_F(DriverTest, FirstStepSpawnsEveryFlakeBelowCountAndNoneAtIt) {
+    struct Row {
+        float amount;
+        std::int32_t count;
+    };
+    const Row rows[] = {{0.5f, 4184}, {0.1f, 319}};
+    Target(64, 36);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.amount);
+        auto z = Make({0, 0, 64, 36});
+        ASSERT_EQ(z->SetFloatParameter(Amount, r.amount), FF_SUCCESS);
+        ASSERT_EQ(engine::ComputeFrameSettings(z->paramValues, {0, 0, 64, 36}).particleCount, r.count);
+        ASSERT_EQ(Frame(*z, fb), FF_SUCCESS);
+        ASSERT_EQ(z->Timing().stepCount, 1u);
+        // Texel id holds (x, y, age, life): a spawned flake is younger than its
+        // life; a texel the pass never reached is still all zero.
+        const std::vector<float> s0 = ReadTexture(z->Gpu().stateTextures[2 * z->Gpu().stateIndex]);
+        const float* last = &s0[4 * static_cast<size_t>(r.count - 1)];
+        const float* past = &s0[4 * static_cast<size_t>(r.count)];
+        EXPECT_GT(last[3], 0.0f) << "the flake at Count - 1 has no life";
+        EXPECT_LT(last[2], last[3]) << "the flake at Count - 1 is not alive";
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(past[k], 0.0f) << "the texel at Count was written, component " << k;
+        Finish(std::move(z));
+    }
 }
 
 TEST_F(DriverTest, AmountZeroStepsWithoutPassesAndKeepsTheFlakes) {

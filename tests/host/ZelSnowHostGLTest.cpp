@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,13 +36,21 @@ class HostZelSnow : public testsupport::ModuleTest {
 };
 
 TEST_F(HostZelSnow, InfoIsTheSameBeforeAndAfterInitialise) {
-    auto info = plugin->GetInfo();
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->name, "ZelSnow FREE");
-    EXPECT_EQ(info->id, "KVQL");
-    EXPECT_EQ(info->apiMajor, 2u);
-    EXPECT_EQ(info->apiMinor, 1u);
-    EXPECT_EQ(info->type, FF_SOURCE);
+    struct Reading {
+        const char* when;
+        std::optional<host::PluginInfo> info;
+    };
+    const Reading readings[] = {{"before Initialise", infoBeforeInitialise},
+                                {"after Initialise", plugin->GetInfo()}};
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.when);
+        ASSERT_TRUE(r.info);
+        EXPECT_EQ(r.info->name, "ZelSnow FREE");
+        EXPECT_EQ(r.info->id, "KVQL");
+        EXPECT_EQ(r.info->apiMajor, 2u);
+        EXPECT_EQ(r.info->apiMinor, 1u);
+        EXPECT_EQ(r.info->type, FF_SOURCE);
+    }
 }
 
 TEST_F(HostZelSnow, LifeCycleLeavesTheDefaultStateAndPremultipliedOutput) {

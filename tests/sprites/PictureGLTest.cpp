@@ -97,9 +97,12 @@ class PictureTest : public testsupport::GlTest {
 TEST_F(PictureTest, EachLookRendersToAPicture) {
     for (const Look& look : Looks) {
         SCOPED_TRACE(look.file);
-        // Every parameter at its middle, white flakes, black background, tag on.
-        const float params[12] = {look.look, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f,
-                                  0.5f,      1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+        // The defaults (every slider at its middle, white flakes), on black with the tag.
+        float params[engine::ParamCount];
+        engine::SetDefaults(params);
+        params[engine::ParamLook] = look.look;
+        params[engine::ParamBackground] = 1.0f;
+        params[engine::ParamCredit] = 1.0f;
         engine::FrameSettings s = engine::ComputeFrameSettings(params, {0, 0, 1920, 1080});
         // The window's own world frame and texel grid; pixels per world unit stay 1080p's.
         s.Aspect = 0.5f * Width / s.HalfH;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -146,14 +148,45 @@ TEST_F(HostInstance, CheckedInstanceReportsTheWrongFramebuffer) {
     EXPECT_TRUE(instance.TakeProblems().empty());
 }
 
+// Every call the checked instance wraps: an error the caller left pending is
+// reported as the caller's, before that call, and not as the plug-in's.
 TEST_F(HostInstance, GlErrorsBeforeACallAreTheCallers) {
-    host::CheckedInstance instance(*plugin);
-    glEnable(0x1234); // GL_INVALID_ENUM, raised by the test itself
-    ASSERT_TRUE(instance.InstantiateGL({0, 0, 8, 4}));
-    const std::vector<std::string> problems = instance.TakeProblems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].rfind("before InstantiateGL: GL error: ", 0), 0u) << problems[0];
-    ASSERT_TRUE(instance.DeinstantiateGL());
+    struct WrappedCall {
+        const char* name;
+        bool (*call)(host::CheckedInstance&, const host::Framebuffer&);
+    };
+    const WrappedCall calls[] = {
+        {"InstantiateGL",
+         [](host::CheckedInstance& i, const host::Framebuffer&) {
+             return i.InstantiateGL({0, 0, 8, 4});
+         }},
+        {"ProcessOpenGL",
+         [](host::CheckedInstance& i, const host::Framebuffer& t) { return i.ProcessOpenGL(t); }},
+        {"Resize",
+         [](host::CheckedInstance& i, const host::Framebuffer&) {
+             return i.Resize({0, 0, 4, 2});
+         }},
+        {"DeinstantiateGL",
+         [](host::CheckedInstance& i, const host::Framebuffer&) { return i.DeinstantiateGL(); }},
+    };
+    for (const WrappedCall& c : calls) {
+        SCOPED_TRACE(c.name);
+        host::CheckedInstance instance(*plugin);
+        if (std::string(c.name) != "InstantiateGL") {
+            ASSERT_TRUE(instance.InstantiateGL({0, 0, 8, 4}));
+            ASSERT_TRUE(instance.TakeProblems().empty());
+        }
+        glEnable(0x1234); // GL_INVALID_ENUM, raised by the test itself
+        ASSERT_TRUE(c.call(instance, target));
+        const std::vector<std::string> problems = instance.TakeProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind(std::string("before ") + c.name + ": GL error: ", 0), 0u) << problems[0];
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (instance.Id()) {
+            ASSERT_TRUE(instance.DeinstantiateGL());
+            EXPECT_TRUE(instance.TakeProblems().empty());
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Library-wide typed calls and the one-go description, against the fake
-// module. No GL context is needed for any of these.
+// module. No GL context is needed for any of these; the fake links GL.
 #include "host/Plugin.h"
 #include "host/Description.h"
 
@@ -145,6 +145,23 @@ TEST_F(HostFakePlugin, FailedAnswersBecomeNoValue) {
     EXPECT_FALSE(plugin->GetElementValue(1, 3));
     EXPECT_FALSE(plugin->GetParameterGroup(4));
     EXPECT_FALSE(plugin->GetParameterVisible(4));
+}
+
+// A group name longer than the host's buffer, written to the full length the
+// host allows with no terminator: the text stops exactly at the limit, and
+// nothing past the buffer is read (AddressSanitizer watches the stack).
+TEST(HostLongText, GroupNameIsCutAtTheLimit) {
+    auto module = LoadOrFail(FAKE_PLUGIN_LONG_GROUP);
+    ASSERT_TRUE(module);
+    host::Plugin plugin(*module);
+    ASSERT_TRUE(plugin.Initialise());
+    const auto group = plugin.GetParameterGroup(0);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), host::MaxTextLength);
+    for (size_t i = 0; i < group->size(); ++i)
+        ASSERT_EQ((*group)[i], static_cast<char>('a' + i % 26)) << "at " << i;
+    EXPECT_EQ(plugin.GetParameterGroup(3), "Text");
+    EXPECT_TRUE(plugin.Deinitialise());
 }
 
 TEST_F(HostFakePlugin, DescribeReadsTheWholeTable) {

@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned Look = 0, Amount = 1, Background = 10, Credit = 11;
 
 class HostFrameTest : public testsupport::ModuleTest {
-protected:
+  protected:
     void TearDown() override {
         target.Release();
         ModuleTest::TearDown();
@@ -40,8 +40,8 @@ protected:
 };
 
 struct PixelStats {
-    int lit = 0;         // alpha above zero
-    int opaque = 0;      // alpha exactly 1
+    int lit = 0;    // alpha above zero
+    int opaque = 0; // alpha exactly 1
     int unpremultiplied = 0;
     float maxAlpha = 0;
 };
@@ -135,7 +135,8 @@ TEST_F(HostFrameTest, DrawsOnlyIntoTheHostViewport) {
     const int plateRight = 24 + 160 - 2, plateBottom = 16 + 2;
     const PixelStats plate = Measure(px, fw, plateRight - 87, plateBottom, plateRight, plateBottom + 11);
     EXPECT_EQ(plate.opaque, 87 * 11);
-    const PixelStats beside = Measure(px, fw, plateRight - 87 - 1, plateBottom, plateRight - 87, plateBottom + 11);
+    const PixelStats beside =
+        Measure(px, fw, plateRight - 87 - 1, plateBottom, plateRight - 87, plateBottom + 11);
     EXPECT_LT(beside.opaque, 11);
     EXPECT_TRUE(instance.DeinstantiateGL());
     ExpectClean(instance);

@@ -1,6 +1,7 @@
 // The plug-in linked in-process (plugin, its registration and the entry
 // points), for what a host cannot see through the module: the members a new
 // instance starts with, and the prototype's life with no context current.
+#include "engine/Parameters.h"
 #include "ffgl/FFGLEntry.h"
 #include "plugin/ZelSnowFree.h"
 
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace {
-
-const float Defaults[12] = {0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
 
 std::unique_ptr<ZelSnowFree> Make() {
     CFFGLPlugin* made = nullptr;
@@ -33,7 +32,8 @@ class PluginInProcess : public testsupport::GlTest {};
 TEST_F(PluginInProcess, InstancesStartWithIdenticalMembers) {
     auto first = Make();
     ASSERT_TRUE(first);
-    EXPECT_EQ(std::memcmp(first->paramValues, Defaults, sizeof Defaults), 0);
+    static_assert(sizeof first->paramValues == sizeof engine::ParamDefaults);
+    EXPECT_EQ(std::memcmp(first->paramValues, engine::ParamDefaults.data(), sizeof first->paramValues), 0);
     // Disturb the first, then make two more: the later ones owe it nothing.
     first->SetFloatParameter(1, 0.9f);
     first->CreditWords[0] = 12345;
@@ -41,7 +41,7 @@ TEST_F(PluginInProcess, InstancesStartWithIdenticalMembers) {
     first.reset();
     auto third = Make();
     ASSERT_TRUE(second && third);
-    EXPECT_EQ(std::memcmp(second->paramValues, Defaults, sizeof Defaults), 0);
+    EXPECT_EQ(std::memcmp(second->paramValues, engine::ParamDefaults.data(), sizeof second->paramValues), 0);
     EXPECT_EQ(std::memcmp(second->paramValues, third->paramValues, sizeof second->paramValues), 0);
     EXPECT_EQ(std::memcmp(second->CreditWords, third->CreditWords, sizeof second->CreditWords), 0);
     for (const ZelSnowFree* z : {second.get(), third.get()}) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -361,19 +362,36 @@ TEST_F(FfglFbo, DefaultFormatIsRgba8AndASecondInitialiseChangesNothing) {
     fbo.Release();
 }
 
-struct BadSize {
+// A side of Limit is the smaller of the texture and renderbuffer limits;
+// PastLimit is one more.
+constexpr GLsizei Limit = -1;
+constexpr GLsizei PastLimit = -2;
+
+struct SizeCase {
     const char* what;
-    GLsizei width; // -1: one past the limit
+    GLsizei width;
     GLsizei height;
+    bool allocates;
 };
 
-class FfglFboSize : public FfglFbo, public testing::WithParamInterface<BadSize> {};
+class FfglFboSize : public FfglFbo, public testing::WithParamInterface<SizeCase> {};
 
-TEST_P(FfglFboSize, RefusedWithoutAllocatingOrAGlError) {
+TEST_P(FfglFboSize, AllocatesUpToTheLimitAndRefusesPastItWithoutAGlError) {
     const GLint limit = std::min(Integer(GL_MAX_TEXTURE_SIZE), Integer(GL_MAX_RENDERBUFFER_SIZE));
-    const GLsizei w = GetParam().width == -1 ? limit + 1 : GetParam().width;
-    const GLsizei h = GetParam().height == -1 ? limit + 1 : GetParam().height;
+    auto side = [&](GLsizei s) { return s == Limit ? limit : s == PastLimit ? limit + 1 : s; };
+    const GLsizei w = side(GetParam().width);
+    const GLsizei h = side(GetParam().height);
     ffglex::FFGLFBO fbo;
+    if (GetParam().allocates) {
+        ASSERT_TRUE(fbo.Initialise(w, h, GL_RGBA16F)) << w << " x " << h;
+        EXPECT_NE(fbo.GetGLID(), 0u);
+        EXPECT_NE(fbo.GetTextureInfo().Handle, 0u);
+        EXPECT_EQ(fbo.GetWidth(), w);
+        EXPECT_EQ(fbo.GetHeight(), h);
+        ExpectOuterBindings();
+        fbo.Release();
+        return;
+    }
     EXPECT_FALSE(fbo.Initialise(w, h, GL_RGBA16F));
     EXPECT_EQ(fbo.GetGLID(), 0u);
     EXPECT_EQ(fbo.GetTextureInfo().Handle, 0u);
@@ -385,13 +403,15 @@ TEST_P(FfglFboSize, RefusedWithoutAllocatingOrAGlError) {
     fbo.Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, FfglFboSize,
-                         testing::Values(BadSize{"WidthPastLimit", -1, 4}, BadSize{"HeightPastLimit", 4, -1},
-                                         BadSize{"BothPastLimit", -1, -1}, BadSize{"ZeroWidth", 0, 4},
-                                         BadSize{"ZeroHeight", 4, 0}, BadSize{"Negative", -5, 4}),
-                         [](const testing::TestParamInfo<BadSize>& info) {
-                             return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FfglFboSize,
+    testing::Values(SizeCase{"WidthAtLimit", Limit, 1, true}, SizeCase{"HeightAtLimit", 1, Limit, true},
+                    SizeCase{"WidthPastLimit", PastLimit, 4, false},
+                    SizeCase{"HeightPastLimit", 4, PastLimit, false},
+                    SizeCase{"BothPastLimit", PastLimit, PastLimit, false},
+                    SizeCase{"ZeroWidth", 0, 4, false}, SizeCase{"ZeroHeight", 4, 0, false},
+                    SizeCase{"Negative", -5, 4, false}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
 
 TEST_F(FfglFbo, IncompleteTargetIsReleasedWhole) {
     // RGB9_E5 is a texture format but not colour-renderable.
@@ -437,60 +457,105 @@ TEST_F(FfglScopes, FboBindingRevertsDrawAndReadBindings) {
     glDeleteFramebuffers(4, fbos);
 }
 
-TEST_F(FfglScopes, ShaderBindingEndsAtProgramZero) {
-    ffglex::FFGLShader outer, inner;
-    ASSERT_TRUE(outer.Compile(QuadVertex, UvFragment));
-    ASSERT_TRUE(inner.Compile(QuadVertex, UvFragment));
-    glUseProgram(outer.GetGLID());
-    {
-        ffglex::ScopedShaderBinding scope(inner.GetGLID());
-        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(inner.GetGLID()));
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
-        glUseProgram(outer.GetGLID());
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(outer.GetGLID()));
-    }
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(outer.GetGLID()));
-    { ffglex::ScopedShaderBinding scope(inner.GetGLID()); }
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
-    outer.FreeGLResources();
-    inner.FreeGLResources();
+// The shader, sampler and texture scopes share one rule: the end goes to the
+// default (program 0, unit 0, texture 0), not back to what was bound before;
+// an ended scope binds nothing again, neither by a second EndScope nor by its
+// destructor; a scope left open ends at its destructor.
+class AnyScope {
+  public:
+    virtual ~AnyScope() = default;
+    virtual void EndScope() = 0;
+};
+
+template <class Scope> class Held : public AnyScope {
+  public:
+    explicit Held(GLuint name) : scope(name) {}
+    void EndScope() override { scope.EndScope(); }
+
+  private:
+    Scope scope;
+};
+
+template <class Scope> std::unique_ptr<AnyScope> Open(GLuint name) {
+    return std::make_unique<Held<Scope>>(name);
 }
 
-TEST_F(FfglScopes, SamplerActivationEndsAtUnitZero) {
-    glActiveTexture(GL_TEXTURE3);
+// Bound before the scope, bound by it, bound by the caller between the two
+// EndScope calls, and bound by a second scope left to its destructor.
+struct ScopeNames {
+    GLuint outer, inner, other, last;
+};
+
+struct ScopeKind {
+    const char* what;
+    GLenum query;
+    GLint base; // what the query answers for name 0
+    void (*bind)(GLuint);
+    std::unique_ptr<AnyScope> (*open)(GLuint);
+    ScopeNames (*make)();
+    void (*free)(const ScopeNames&);
+};
+
+const ScopeKind ScopeKinds[] = {
+    {"Shader", GL_CURRENT_PROGRAM, 0, [](GLuint p) { glUseProgram(p); }, Open<ffglex::ScopedShaderBinding>,
+     [] {
+         ffglex::FFGLShader outer, inner;
+         EXPECT_TRUE(outer.Compile(QuadVertex, UvFragment));
+         EXPECT_TRUE(inner.Compile(QuadVertex, UvFragment));
+         // The objects make no GL call when destroyed: the programs live on
+         // until the case deletes them.
+         const ScopeNames names{outer.GetGLID(), inner.GetGLID(), outer.GetGLID(), inner.GetGLID()};
+         return names;
+     },
+     [](const ScopeNames& n) {
+         glDeleteProgram(n.outer);
+         glDeleteProgram(n.inner);
+     }},
+    {"Sampler", GL_ACTIVE_TEXTURE, GL_TEXTURE0, [](GLuint unit) { glActiveTexture(GL_TEXTURE0 + unit); },
+     Open<ffglex::ScopedSamplerActivation>,
+     [] {
+         return ScopeNames{3, 5, 2, 1};
+     },
+     [](const ScopeNames&) {}},
+    {"Texture", GL_TEXTURE_BINDING_2D, 0, [](GLuint t) { glBindTexture(GL_TEXTURE_2D, t); },
+     Open<ffglex::Scoped2DTextureBinding>,
+     [] {
+         GLuint t[3];
+         glGenTextures(3, t);
+         return ScopeNames{t[0], t[1], t[2], t[1]};
+     },
+     [](const ScopeNames& n) {
+         const GLuint t[3] = {n.outer, n.inner, n.other};
+         glDeleteTextures(3, t);
+     }},
+};
+
+class FfglScopesToDefault : public GlTest, public testing::WithParamInterface<ScopeKind> {};
+
+TEST_P(FfglScopesToDefault, EndAtTheDefaultOnceOnly) {
+    const ScopeKind& k = GetParam();
+    auto bound = [&] { return Integer(k.query) - k.base; };
+    auto is = [](GLuint name) { return static_cast<GLint>(name); };
+    const ScopeNames n = k.make();
+    k.bind(n.outer);
     {
-        ffglex::ScopedSamplerActivation scope(5);
-        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE5);
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
-        glActiveTexture(GL_TEXTURE2);
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
+        const std::unique_ptr<AnyScope> scope = k.open(n.inner);
+        EXPECT_EQ(bound(), is(n.inner));
+        scope->EndScope();
+        EXPECT_EQ(bound(), 0);
+        k.bind(n.other);
+        scope->EndScope();
+        EXPECT_EQ(bound(), is(n.other));
     }
-    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2);
-    { ffglex::ScopedSamplerActivation scope(1); }
-    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(bound(), is(n.other));
+    { const std::unique_ptr<AnyScope> scope = k.open(n.last); }
+    EXPECT_EQ(bound(), 0);
+    k.free(n);
 }
 
-TEST_F(FfglScopes, TextureBindingEndsAtTextureZero) {
-    GLuint textures[3];
-    glGenTextures(3, textures);
-    glBindTexture(GL_TEXTURE_2D, textures[0]);
-    {
-        ffglex::Scoped2DTextureBinding scope(textures[1]);
-        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[1]));
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
-        glBindTexture(GL_TEXTURE_2D, textures[2]);
-        scope.EndScope();
-        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[2]));
-    }
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(textures[2]));
-    { ffglex::Scoped2DTextureBinding scope(textures[1]); }
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
-    glDeleteTextures(3, textures);
-}
+INSTANTIATE_TEST_SUITE_P(Kinds, FfglScopesToDefault, testing::ValuesIn(ScopeKinds),
+                         [](const testing::TestParamInfo<ScopeKind>& info) {
+                             return std::string(info.param.what);
+                         });
 
 } // namespace
