@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
         tools::info::AddInfo(app),   tools::view::AddView(app),      tools::render::AddRender(app),
         tools::bench::AddBench(app), tools::render::AddGallery(app),
     };
+    // A positional shows its name alone ("PATH"), not CLI11's type word after it.
+    for (const tools::common::Command& c : commands)
+        for (CLI::Option* positional :
+             c.app->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+            positional->type_name("");
     const std::string version = "ffgl-host " ZEL_VERSION;
     app.set_version_flag("--version", version, "Print the version and exit");
     for (const tools::common::Command& c : commands)

@@ -213,6 +213,22 @@ TEST_F(HostileHost, OutputThatCannotBeWrittenIsAFailure) {
     });
 }
 
+TEST_F(HostileHost, HelpTextsNameTheirValuesPlainly) {
+    const Outcome top = Run({{"--help"}, 0});
+    EXPECT_TRUE(Contains(top.out, "inspect, view, render and measure")) << top.out;
+    EXPECT_FALSE(Contains(top.out, "headless")) << "view opens a window\n" << top.out;
+    for (const char* verb : {"info", "view", "render", "gallery", "bench"}) {
+        SCOPED_TRACE(verb);
+        const Outcome r = Run({{verb, "--help"}, 0});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, std::string("Usage: ffgl-host ") + verb + " [OPTIONS] PATH\n")) << r.out;
+        EXPECT_TRUE(Contains(r.out, "  PATH REQUIRED ")) << r.out;
+        // CLI11's own words for value types and counts.
+        for (const char* jargon : {" TEXT ", " TEXT:", " INT", " FLOAT", " UINT", " x 2", ":POSITIVE", ":{"})
+            EXPECT_FALSE(Contains(r.out, jargon)) << jargon << " in\n" << r.out;
+    }
+}
+
 TEST_F(HostileHost, MessagesGiveTheReasonAndTheLimit) {
     Check({
         {{"view", FAKE_PLUGIN, "--frames", "0"},

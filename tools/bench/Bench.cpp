@@ -618,19 +618,23 @@ common::Command AddBench(CLI::App& parent) {
     auto options = std::make_shared<BenchOptions>();
     CLI::App* app = parent.add_subcommand(
         "bench", "Measure a plug-in's frames (composite-only and with a step) against reference passes");
-    app->add_option("path", options->path, "The plug-in library (.so)")->required();
-    app->add_option("--json", options->json, "Also write every figure as JSON to FILE");
+    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("--json", options->json, "Also write every figure as JSON to FILE")->type_name("FILE");
     app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
     app->add_flag("--full", options->full, "Add 7680x4320 for every look");
     app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
-    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)");
+    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)")->type_name("N");
     app->add_option("--frames", options->frames,
-                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)");
-    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)");
-    app->add_option("--only", options->only, "Only the configurations whose label contains TEXT");
+                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)")
+        ->type_name("N");
+    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)")
+        ->type_name("N");
+    app->add_option("--only", options->only, "Only the configurations whose label contains PART")
+        ->type_name("PART");
     app->add_option(
-        "--passes", options->passes,
-        "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report");
+           "--passes", options->passes,
+           "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report")
+        ->type_name("PROGRAM");
     app->get_option("--quick")->excludes(app->get_option("--full"));
     return {app, [options] { return Run(*options); }};
 }

@@ -92,21 +92,26 @@ common::Command AddView(CLI::App& parent) {
     app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
     // One value per --set, so a path after it is not taken for a second value.
     app->add_option("--set", o.sets, "Parameter value before the first frame, Name=Value (repeatable)")
+        ->type_name("NAME=VALUE")
         ->type_size(1)
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in");
+    app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in")
+        ->type_name("FILE");
     app->add_option("--background", args->background,
                     "What the plug-in is shown over (default: the picture if given)")
-        ->check(CLI::IsMember({"checkerboard", "black", "picture"}));
-    app->add_option("--size", args->size, "Window size WIDTHxHEIGHT (default 1024x576)");
+        ->type_name("checkerboard|black|picture")
+        ->check(CLI::IsMember({"checkerboard", "black", "picture"}).description(""));
+    app->add_option("--size", args->size, "Window size WIDTHxHEIGHT (default 1024x576)")->type_name("WxH");
     app->add_option("--format", args->format, "Host framebuffer format")
-        ->check(CLI::IsMember({"rgba8", "rgba16f"}))
+        ->type_name("rgba8|rgba16f")
+        ->check(CLI::IsMember({"rgba8", "rgba16f"}).description(""))
         ->capture_default_str();
     app->add_flag("--twin", o.twin, "Show a second instance side by side");
     app->add_flag("--hide-panel", o.hidePanel, "Start with the panel hidden");
     app->add_option("--frames", o.frames, "Render this many frames, then exit (scripted mode)")
+        ->type_name("N")
         ->check(CLI::Validator(
             [](std::string& text) {
                 return FrameNumber(text) >= 1
@@ -115,10 +120,13 @@ common::Command AddView(CLI::App& parent) {
             },
             ""));
     app->add_option("--screenshot", o.screenshot,
-                    "With --frames: write the last frame, panel included, as PNG");
-    app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N: N WIDTHxHEIGHT")
+                    "With --frames: write the last frame, panel included, as PNG")
+        ->type_name("FILE");
+    app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N to WIDTHxHEIGHT")
+        ->option_text("N WxH")
         ->expected(2);
-    app->add_option("--key-at", args->keysAt, "Press a shortcut key after frame N: N KEY (repeatable)")
+    app->add_option("--key-at", args->keysAt, "Press a shortcut key after frame N (repeatable)")
+        ->option_text("N KEY")
         ->type_size(2)
         ->expected(1)
         ->allow_extra_args(false)
