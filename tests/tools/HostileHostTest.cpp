@@ -242,6 +242,16 @@ TEST_F(HostileHost, MessagesGiveTheReasonAndTheLimit) {
         {{"info", "-odd.so"}, 2, "a PATH that starts with '-' goes after --, e.g. ffgl-host info -- -odd.so"},
         {{"render", "--frames", "1", "-odd.so"}, 2, "ffgl-host render -- -odd.so"},
         {{"info", "--", "-odd.so"}, 3, "no such file: -odd.so"},
+        {{"view", FAKE_PLUGIN, "--key-at", "1", "Enter"},
+         2,
+         "one of the keys P, Space, N, T, R, S, B, H, Q or Esc"},
+        {{"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "3", "R"},
+         2,
+         "--key-at 3 comes after the last frame; with --frames 3 it must be at most 2"},
+        {{"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "1", "Esc", "--key-at", "9", "P"},
+         2,
+         "--key-at 9 comes after"},
+        {{"view", FAKE_PLUGIN, "--frames", "3", "--resize-at", "5", "10x10"}, 2, "--resize-at 5 comes after"},
         // A missing PATH without a dashed argument gets no such hint.
         {{"info", "--json"}, 2, "PATH is required"},
     });

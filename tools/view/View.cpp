@@ -27,6 +27,26 @@ int FrameNumber(const std::string& text) {
     return std::stoi(text);
 }
 
+// Breaks after a comma so that no line of the help passes 80 columns.
+std::string Wrapped(const std::string& text) {
+    std::string out;
+    size_t lineStart = 0;
+    size_t lastBreak = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ' ') {
+            if (i - lineStart > 72 && lastBreak != std::string::npos) {
+                out[lastBreak] = '\n';
+                lineStart = lastBreak + 1;
+            }
+            lastBreak = out.size();
+            out += ' ';
+            ++i;
+        }
+    }
+    return out;
+}
+
 int Prepare(ViewArgs& args) {
     ViewOptions& o = args.options;
     if (!args.size.empty()) {
@@ -62,16 +82,28 @@ int Prepare(ViewArgs& args) {
         o.resizeTo = *size;
     }
     for (size_t i = 0; i + 1 < args.keysAt.size(); i += 2) {
-        const std::string& key = args.keysAt[i + 1];
-        ViewState probe;
-        ScriptedKey k{FrameNumber(args.keysAt[i]), key.size() == 1 ? key[0] : '\0'};
-        if (k.frame < 1 || !PressKey(probe, k.key)) {
-            common::Complain(
-                "view: --key-at wants a frame number and one of P N T R S B H Q, e.g. --key-at 5 R");
+        const ScriptedKey k{FrameNumber(args.keysAt[i]), KeyNamed(args.keysAt[i + 1])};
+        if (k.frame < 1 || k.key == '\0') {
+            common::Complain("view: --key-at wants a frame number and one of the keys " + KeyNames() +
+                             ", e.g. --key-at 5 R");
             return common::ExitUsage;
         }
         o.keys.push_back(k);
     }
+    // The run stops after its last frame, before anything scheduled after it.
+    auto pastTheEnd = [&](const char* option, int frame) {
+        if (o.frames <= 0 || frame < o.frames)
+            return false;
+        common::Complain(std::string("view: ") + option + " " + std::to_string(frame) +
+                         " comes after the last frame; with --frames " + std::to_string(o.frames) +
+                         " it must be at most " + std::to_string(o.frames - 1));
+        return true;
+    };
+    if (o.resizeAtFrame && pastTheEnd("--resize-at", *o.resizeAtFrame))
+        return common::ExitUsage;
+    for (const ScriptedKey& k : o.keys)
+        if (pastTheEnd("--key-at", k.frame))
+            return common::ExitUsage;
     if (!o.screenshot.empty() && o.frames <= 0) {
         common::Complain(
             "view: --screenshot FILE goes with --frames N (press S in the window for a screenshot)");
@@ -87,8 +119,7 @@ common::Command AddView(CLI::App& parent) {
     ViewOptions& o = args->options;
     CLI::App* app =
         parent.add_subcommand("view", "Show a source plug-in live in a window, with a control panel");
-    app->footer("Keys: P or Space pause, N single step, T twin, R re-instantiate, S screenshot,\n"
-                "B next background, H hide the panel, Esc quit.");
+    app->footer(Wrapped("Keys: " + KeysLine() + "."));
     app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
     // One value per --set, so a path after it is not taken for a second value.
     app->add_option("--set", o.sets, "Parameter value before the first frame, Name=Value (repeatable)")
