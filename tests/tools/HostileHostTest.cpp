@@ -233,7 +233,7 @@ TEST_F(HostileHost, MessagesGiveTheReasonAndTheLimit) {
     Check({
         {{"view", FAKE_PLUGIN, "--frames", "0"},
          2,
-         "--frames: wants a whole number of frames from 1 to 999999999"},
+         "--frames: wants a whole number from 1 to 999999999, not '0'"},
         {{"view", FAKE_PLUGIN, "--frames", "-3"}, 2, "not '-3'"},
         {{"render", FAKE_PLUGIN, "--fps", "1001", "--out", "@/"},
          2,

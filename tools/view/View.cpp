@@ -2,6 +2,7 @@
 // options that need no plug-in here, so mistakes fail before a window opens;
 // ViewApp.cpp does the rest.
 #include "tools/common/Command.h"
+#include "tools/common/Count.h"
 #include "tools/common/Load.h"
 #include "tools/view/ViewApp.h"
 
@@ -20,11 +21,12 @@ struct ViewArgs {
     std::vector<std::string> keysAt;
 };
 
+// Frame numbers fit an int whatever is typed.
+constexpr int MaxFrame = 999999999;
+
 // A frame number of at least 1, or 0.
 int FrameNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoi(text);
+    return static_cast<int>(common::ParseCount(text, 1, MaxFrame).value_or(0));
 }
 
 // Breaks after a comma so that no line of the help passes 80 columns.
@@ -143,13 +145,7 @@ common::Command AddView(CLI::App& parent) {
     app->add_flag("--hide-panel", o.hidePanel, "Start with the panel hidden");
     app->add_option("--frames", o.frames, "Render this many frames, then exit (scripted mode)")
         ->type_name("N")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return FrameNumber(text) >= 1
-                           ? std::string()
-                           : "wants a whole number of frames from 1 to 999999999, not '" + text + "'";
-            },
-            ""));
+        ->check(common::CountCheck(1, MaxFrame));
     app->add_option("--screenshot", o.screenshot,
                     "With --frames: write the last frame, panel included, as PNG")
         ->type_name("FILE");
