@@ -4,7 +4,8 @@
 // made in the host's current context. Built with FAKE_FAIL_INIT it refuses
 // to initialise; built with FAKE_LONG_GROUP its first parameter's group name
 // is 5,000 characters long, more than any host buffer holds; built with
-// FAKE_ESCAPES_IN_LOG its log text carries terminal escape codes.
+// FAKE_ESCAPES_IN_LOG its log text carries terminal escape codes; built with
+// FAKE_FAIL_FRAMES it refuses every frame.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -175,6 +176,9 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
         return Uint(FF_FAIL);
+#ifdef FAKE_FAIL_FRAMES
+    return Uint(FF_FAIL);
+#endif
     glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);

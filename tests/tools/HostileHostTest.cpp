@@ -6,6 +6,7 @@
 #include "support/Subprocess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <elf.h>
 #include <sys/stat.h>
@@ -88,6 +89,7 @@ class HostileHost : public ::testing::Test {
         patched("class32.so", EI_CLASS, ELFCLASS32);
         patched("object.so", offsetof(Elf64_Ehdr, e_type), ET_REL);
         Write(dir / "text.so", "#!/bin/sh\necho not a library\n");
+        fs::permissions(dir / "text.so", fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_EQ(mkfifo((dir / "pipe.so").c_str(), 0600), 0);
         ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
         for (const fs::directory_entry& e : fs::directory_iterator(dir))
@@ -211,6 +213,51 @@ TEST_F(HostileHost, OutputThatCannotBeWrittenIsAFailure) {
         // A failure keeps its own exit code.
         {{"info", "@/cut-10.so"}, 4, "truncated", "", true},
     });
+}
+
+// Counts are decimal and range-checked, never silently a default; a run that
+// measured nothing, or lost its pass bench, is a failure and writes no JSON.
+TEST_F(HostileHost, BenchRefusesWhatItCannotMeasure) {
+    Check({
+        {{"bench", FAKE_PLUGIN, "--quick", "--runs", "0"},
+         2,
+         "--runs: wants a whole number from 1 to 1000, not '0'"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--runs", "-1"}, 2, "not '-1'"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--frames", "-5"}, 2, "--frames: wants a whole number from 1"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--frames", "0x10"}, 2, "not '0x10'"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--warmup", "-1"},
+         2,
+         "--warmup: wants a whole number from 0 to 1000"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "/nonexistent"},
+         3,
+         "no such file: /nonexistent (--passes)"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "@/text.so"}, 2, "is not a program this user may run"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "/bin/false", "--json", "@/b.json"},
+         1,
+         "the pass bench /bin/false did not give its figures"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--only", "nothing like it"},
+         2,
+         "--only nothing like it matches none of the configurations"},
+        {{"bench", FAKE_PLUGIN_NO_FRAMES, "--quick", "--json", "@/b.json"},
+         1,
+         "bench: no frame of defaults 160x90 (ProcessOpenGL failed) was measured"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--json", "@/no-such-folder/b.json"}, 1, "no-such-folder"},
+    });
+}
+
+TEST_F(HostileHost, BenchCountsAreDecimalAndAWarmupOfNoneIsAChoice) {
+    const fs::path json = dir / "counts.json";
+    const Outcome r = Run({{"bench", FAKE_PLUGIN, "--quick", "--frames", "010", "--warmup", "0", "--runs",
+                            "02", "--only", "160x90", "--json", json.string()},
+                           0});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(Bytes(json.string()));
+    fs::remove(json);
+    EXPECT_EQ(j["frames_per_run"], 10);
+    EXPECT_EQ(j["warmup_frames"], 0);
+    EXPECT_EQ(j["runs"], 2);
+    ASSERT_EQ(j["configs"].size(), 1u);
+    EXPECT_EQ(j["configs"][0]["composite_only"]["frame_ms"]["n"], 20);
 }
 
 TEST_F(HostileHost, HelpTextsNameTheirValuesPlainly) {

@@ -14,8 +14,10 @@
 #include "host/GlState.h"
 #include "host/HeadlessContext.h"
 #include "tools/common/Command.h"
+#include "tools/common/Count.h"
 #include "tools/common/Load.h"
 #include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
 
 #include <GL/glew.h>
@@ -23,12 +25,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <spawn.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -48,9 +54,9 @@ struct BenchOptions {
     bool quick = false;
     bool full = false;
     bool noGrowth = false;
-    int runs = 0;
-    int frames = 0;
-    int warmup = 0;
+    int runs = 0;    // 0: not given
+    int frames = 0;  // 0: not given
+    int warmup = -1; // -1: not given; 0 is a choice
 };
 
 struct Config {
@@ -528,11 +534,52 @@ bool RunPassBench(Session& s) {
     return true;
 }
 
+// Configurations without a measured frame of either kind: their figures
+// would be zeros that read like a result.
+std::vector<std::string> Unmeasured(const kit::BenchResult& r) {
+    std::vector<std::string> labels;
+    for (const kit::ConfigResult& c : r.configs)
+        if (c.composite.cost.frame.n == 0 || c.step.cost.frame.n == 0)
+            labels.push_back(c.label + (c.warnings.empty() ? "" : " (" + c.warnings.front() + ")"));
+    return labels;
+}
+
+// Written under a temporary name and renamed when complete; a rerun replaces
+// the last run's file, as benchmarks are rerun into the same file.
+bool WriteJson(const std::string& path, const kit::BenchResult& r) {
+    std::string error;
+    std::optional<common::PendingFile> file = common::PendingFile::Begin(path, true, &error);
+    if (file) {
+        std::ofstream out(file->Temp());
+        out << kit::ToJson(r).dump(2) << "\n";
+        out.close();
+        if (!out)
+            error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+        else if (file->Commit(&error))
+            return true;
+    }
+    common::Complain("bench: " + error);
+    return false;
+}
+
 int Run(BenchOptions o) {
     if (o.runs <= 0)
         o.runs = o.quick ? 1 : 3;
-    if (o.warmup <= 0)
+    if (o.warmup < 0)
         o.warmup = o.quick ? 1 : 2;
+
+    // Found missing now rather than after minutes of measuring.
+    if (!o.passes.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(o.passes, ec)) {
+            common::Complain("bench: no such file: " + o.passes + " (--passes)");
+            return common::ExitNoFile;
+        }
+        if (!std::filesystem::is_regular_file(o.passes, ec) || access(o.passes.c_str(), X_OK) != 0) {
+            common::Complain("bench: --passes " + o.passes + " is not a program this user may run");
+            return common::ExitUsage;
+        }
+    }
 
     int exitCode = common::ExitOk;
     common::Loaded loaded = common::LoadPlugin(o.path, &exitCode);
@@ -543,6 +590,15 @@ int Run(BenchOptions o) {
     if (!description) {
         common::Complain(error);
         return common::ExitPluginFailed;
+    }
+    std::vector<Config> configs;
+    for (const Config& c : MakeConfigs(*description, o))
+        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
+            configs.push_back(c);
+    if (configs.empty()) {
+        common::Complain("bench: --only " + o.only + " matches none of the configurations");
+        loaded.plugin->Deinitialise();
+        return common::ExitUsage;
     }
     std::unique_ptr<host::HeadlessContext> context = host::HeadlessContext::Create(&error);
     if (!context) {
@@ -583,9 +639,8 @@ int Run(BenchOptions o) {
     kit::InstallGlCallCounter();
     MeasureHostCheck(s);
 
-    for (const Config& c : MakeConfigs(*description, o))
-        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
-            s.result.configs.push_back(RunConfig(s, c));
+    for (const Config& c : configs)
+        s.result.configs.push_back(RunConfig(s, c));
     kit::PoolReferences(s.result, s.references);
     FitGrowth(s.result);
 
@@ -597,18 +652,18 @@ int Run(BenchOptions o) {
     loaded.plugin->Deinitialise();
     context.reset();
 
-    if (!o.passes.empty())
-        RunPassBench(s);
+    const bool passesRan = o.passes.empty() || RunPassBench(s);
 
     kit::PrintTable(s.result);
-    if (!o.json.empty()) {
-        std::ofstream out(o.json);
-        out << kit::ToJson(s.result).dump(2) << "\n";
-        if (!out) {
-            common::Complain("bench: cannot write " + o.json);
-            return common::ExitFailure;
-        }
-    }
+    const std::vector<std::string> unmeasured = Unmeasured(s.result);
+    for (const std::string& label : unmeasured)
+        common::Complain("bench: no frame of " + label + " was measured");
+    if (!passesRan)
+        common::Complain("bench: the pass bench " + o.passes + " did not give its figures");
+    if (!unmeasured.empty() || !passesRan)
+        return common::ExitFailure;
+    if (!o.json.empty() && !WriteJson(o.json, s.result))
+        return common::ExitFailure;
     return common::ExitOk;
 }
 
@@ -623,12 +678,16 @@ common::Command AddBench(CLI::App& parent) {
     app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
     app->add_flag("--full", options->full, "Add 7680x4320 for every look");
     app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
-    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)")->type_name("N");
+    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)")
+        ->type_name("N")
+        ->transform(common::CountValue(1, 1000));
     app->add_option("--frames", options->frames,
                     "Frames of each kind per run (default: as many as fit about a second, 2 to 5)")
-        ->type_name("N");
+        ->type_name("N")
+        ->transform(common::CountValue(1, 100000));
     app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)")
-        ->type_name("N");
+        ->type_name("N")
+        ->transform(common::CountValue(0, 1000));
     app->add_option("--only", options->only, "Only the configurations whose label contains PART")
         ->type_name("PART");
     app->add_option(

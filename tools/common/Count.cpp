@@ -14,12 +14,16 @@ std::optional<std::int64_t> ParseCount(const std::string& text, std::int64_t min
     return value;
 }
 
-CLI::Validator CountCheck(std::int64_t min, std::int64_t max) {
+CLI::Validator CountValue(std::int64_t min, std::int64_t max) {
     return CLI::Validator(
         [min, max](std::string& text) {
-            return ParseCount(text, min, max) ? std::string()
-                                              : "wants a whole number from " + std::to_string(min) + " to " +
-                                                    std::to_string(max) + ", not '" + text + "'";
+            const std::optional<std::int64_t> count = ParseCount(text, min, max);
+            if (!count)
+                return "wants a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                       ", not '" + text + "'";
+            // CLI11 would read a leading 0 as octal: hand it the plain number.
+            text = std::to_string(*count);
+            return std::string();
         },
         "");
 }

@@ -145,7 +145,7 @@ common::Command AddView(CLI::App& parent) {
     app->add_flag("--hide-panel", o.hidePanel, "Start with the panel hidden");
     app->add_option("--frames", o.frames, "Render this many frames, then exit (scripted mode)")
         ->type_name("N")
-        ->check(common::CountCheck(1, MaxFrame));
+        ->transform(common::CountValue(1, MaxFrame));
     app->add_option("--screenshot", o.screenshot,
                     "With --frames: write the last frame, panel included, as PNG")
         ->type_name("FILE");
