@@ -11,10 +11,8 @@ include(GNUInstallDirs)
 set(ZEL_INSTALL_PLUGINDIR "lib/ffgl" CACHE STRING "Where the FFGL module is installed, under the prefix")
 set(ZEL_INSTALL_DOCDIR "share/doc/zelsnow-free" CACHE STRING "Where the README and licence are installed")
 
-if(TARGET Zel_Snow_FREE)
-    # A module has no dependants to find it, so no RPATH and no soname links.
-    install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
-endif()
+# A module has no dependants to find it, so no RPATH and no soname links.
+install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
 if(TARGET ffgl-host)
     install(TARGETS ffgl-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()

@@ -84,6 +84,14 @@ void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s,
     glUniform2i(sh.FindUniform("Org"), s.Org[0], s.Org[1]);
 }
 
+// Without a hook the pass runs directly: no std::function on the module's path.
+template <typename Pass> void RunPass(PassHook* hook, const char* name, Pass&& pass) {
+    if (hook)
+        hook->Run(name, pass);
+    else
+        pass();
+}
+
 } // namespace
 
 // Recreates the target at the frame size; a new target forces a step so the
@@ -155,16 +163,16 @@ void RebuildMips(GpuResources& gpu) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
+void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s, PassHook* hook) {
     const StepValues step = TakeStep(timing, s);
     if (s.particleCount > 0)
-        RunSimulation(gpu, s, step);
+        RunPass(hook, "simulation", [&] { RunSimulation(gpu, s, step); });
 
     ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
-    ClearSpriteTarget(s);
+    RunPass(hook, "clear", [&] { ClearSpriteTarget(s); });
     if (s.particleCount > 0)
-        RunSprites(gpu, s, SpriteTime(timing));
-    RebuildMips(gpu);
+        RunPass(hook, "sprites", [&] { RunSprites(gpu, s, SpriteTime(timing)); });
+    RunPass(hook, "mips", [&] { RebuildMips(gpu); });
     binding.EndScope();
 }
 
@@ -183,14 +191,14 @@ void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings&
     program.EndScope();
 }
 
-FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in) {
+FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in, PassHook* hook) {
     const FrameSettings s = ComputeFrameSettings(in.paramValues, in.viewport);
     AdvanceClock(timing, MonotonicNs());
     if (!FitAccumulationTarget(gpu, timing, s))
         return FF_FAIL;
     if (StepDue(timing))
-        RunStep(gpu, timing, s);
-    RunComposite(gpu, in, s);
+        RunStep(gpu, timing, s, hook);
+    RunPass(hook, "composite", [&] { RunComposite(gpu, in, s); });
     return FF_SUCCESS;
 }
 

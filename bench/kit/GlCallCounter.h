@@ -1,7 +1,8 @@
 // Counts the OpenGL calls made in this process while counting is on, by name:
 // GLEW's function pointers are swapped for counting hooks, and the GL 1.x entry
 // points that modules call directly are interposed by this executable (which
-// must export them: link with -rdynamic). One GL thread; no GL call of its own.
+// must export them: link with GlCalls.exports, ZEL_GL_CALLS_EXPORTS, as its
+// dynamic list). One GL thread; no GL call of its own.
 #pragma once
 
 #include <cstdint>

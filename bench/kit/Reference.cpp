@@ -4,6 +4,8 @@
 // (levels about 2.3 and 3.7 at 1080 lines), with trilinear filtering.
 #include "bench/kit/Reference.h"
 
+#include "host/GlProgram.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -50,46 +52,11 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum stage, const char* text, std::string* error) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        if (error)
-            *error = std::string("reference shader does not compile: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 GLuint Link(const char* fragment, std::string* error) {
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, QuadVertex, error);
-    if (!vs)
-        return 0;
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        if (error)
-            *error = "reference program does not link";
-        glDeleteProgram(program);
-        return 0;
-    }
+    std::string log;
+    const GLuint program = host::LinkProgram(QuadVertex, fragment, &log);
+    if (!program && error)
+        *error = "reference program: " + log;
     return program;
 }
 

@@ -232,8 +232,15 @@ std::map<std::string, double> Ratios(double ms, const ReferenceResult& ref) {
     return out;
 }
 
-void PoolReferences(BenchResult& result,
-                    const std::vector<std::pair<std::pair<int, int>, ReferenceSamples>>& bySize) {
+ReferenceSamples& PoolAt(ReferencePool& pool, int width, int height) {
+    for (auto& [size, samples] : pool)
+        if (size == std::pair{width, height})
+            return samples;
+    pool.push_back({{width, height}, {}});
+    return pool.back().second;
+}
+
+void PoolReferences(BenchResult& result, const ReferencePool& bySize) {
     for (const auto& [size, samples] : bySize)
         result.references.push_back(samples.Result(size.first, size.second));
 }

@@ -139,9 +139,13 @@ void AddFits(BenchResult& r, const std::string& name, const std::string& x, cons
 
 const ReferenceResult* FindReference(const BenchResult& result, int width, int height);
 
-// Pools the samples by size into result.references, in order of first use.
-void PoolReferences(BenchResult& result,
-                    const std::vector<std::pair<std::pair<int, int>, ReferenceSamples>>& bySize);
+// Reference samples by frame size, in order of first use: every
+// configuration of a size adds to the one pool of that size.
+using ReferencePool = std::vector<std::pair<std::pair<int, int>, ReferenceSamples>>;
+ReferenceSamples& PoolAt(ReferencePool& pool, int width, int height);
+
+// Each size's pooled samples as one entry of result.references, in order.
+void PoolReferences(BenchResult& result, const ReferencePool& bySize);
 
 // Estimated bytes for a frame of the given size and flake count, pass by pass:
 // simulation, sprites (when the blended fragments are known), mip rebuild and

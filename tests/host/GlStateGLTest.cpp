@@ -1,5 +1,6 @@
 // The default-state check against a table of deliberate changes: each must be
 // reported, and putting it back must clear the report.
+#include "host/GlProgram.h"
 #include "host/GlState.h"
 #include "support/GlTest.h"
 
@@ -39,18 +40,7 @@ class HostGlState : public testsupport::GlTest {
     static GLuint LinkProgram() {
         const char* vs = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
         const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-        GLuint p = glCreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint s = glCreateShader(type);
-            glShaderSource(s, 1, &text, nullptr);
-            glCompileShader(s);
-            glAttachShader(p, s);
-            glDeleteShader(s);
-        }
-        glLinkProgram(p);
-        GLint linked = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &linked);
-        return linked ? p : 0;
+        return host::LinkProgram(vs, fs, nullptr);
     }
 
     Objects objects;

@@ -1,7 +1,7 @@
 // Library-wide typed calls and the one-go description, against the fake
 // module. No GL context is needed for any of these; the fake links GL.
-#include "host/Plugin.h"
 #include "host/Description.h"
+#include "host/Plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // driver, and each program the plug-in builds links from them.
 #include "ShaderList.h"
 
+#include "host/GlProgram.h"
 #include "shaders/Prelude.h"
 #include "shaders/Simulation.h"
 #include "support/GlTest.h"
@@ -23,15 +24,10 @@ TEST_F(ShaderCompile, EveryRegisteredSourceCompiles) {
         EXPECT_EQ(f.source.rfind("#version 410 core\n", 0), 0u) << f.file;
         EXPECT_EQ(f.source.find("//COMMON"), std::string::npos) << f.file << " still holds the marker";
         const bool vertex = std::strstr(f.file, ".vert") != nullptr;
-        const GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        const char* text = f.source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        GLint ok = GL_FALSE;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        char log[4096] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        EXPECT_EQ(ok, GL_TRUE) << f.file << ": " << log;
+        std::string log;
+        const GLuint shader =
+            host::CompileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, f.source, &log);
+        EXPECT_NE(shader, 0u) << f.file << ": " << log;
         glDeleteShader(shader);
     }
 }

@@ -3,6 +3,7 @@
 // on, and the count of vertices drawn as points.
 #include "bench/kit/GlCallCounter.h"
 #include "host/GlDebug.h"
+#include "host/GlProgram.h"
 #include "support/GlTest.h"
 
 #include <GL/glew.h>
@@ -105,15 +106,9 @@ TEST_F(GlCallCounterTest, AddsUpPointVerticesOnly) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const char* vs = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    GLuint program = glCreateProgram();
-    for (auto [stage, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
+    std::string log;
+    const GLuint program = host::LinkProgram(vs, fs, &log);
+    ASSERT_NE(program, 0u) << log;
     glUseProgram(program);
     glBindVertexArray(vao);
     glViewport(0, 0, 4, 4);

@@ -182,8 +182,6 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
 
 // --- our plug-in ----------------------------------------------------------------
 
-#ifdef ZEL_PLUGIN
-
 TEST_F(RenderTool, OfflineRendersRepeatByteForByte) {
     auto render = [&](const std::string& dir) {
         return Host({"render", ZEL_PLUGIN, "--size", "96x54", "--fps", "60", "--frames", "10", "--offline",
@@ -328,7 +326,5 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     for (int i = 1; i < 5; ++i)
         EXPECT_NE(tile(i), tile(0)) << "look " << i;
 }
-
-#endif
 
 } // namespace

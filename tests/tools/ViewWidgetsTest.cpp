@@ -78,7 +78,6 @@ TEST(ViewWidgets, SnowTableGivesTenControls) {
     EXPECT_EQ(widgets[8].elements[1].name, "Black");
 }
 
-#ifdef ZEL_PLUGIN
 // The same ten controls from the table the built module reports.
 TEST(ViewWidgets, OurModuleGivesTheSameControls) {
     std::string error;
@@ -90,7 +89,6 @@ TEST(ViewWidgets, OurModuleGivesTheSameControls) {
     EXPECT_EQ(Summary(MapWidgets(description->parameters)), Summary(MapWidgets(SnowTable())));
     plugin.Deinitialise();
 }
-#endif
 
 struct ColourCase {
     const char* what;

@@ -201,8 +201,6 @@ TEST_F(ViewWindow, RefusesBadCommandLines) {
     }
 }
 
-#ifdef ZEL_PLUGIN
-
 class ViewWindowSnow : public ViewWindow {};
 
 // Our plug-in rendered headless for frames frames at size: does any pixel
@@ -336,7 +334,5 @@ TEST_F(ViewWindowSnow, ShowsTheChosenBackground) {
         EXPECT_GE(n, 160 * 120 * 95 / 100) << (c.args.empty() ? "checkerboard" : c.args.back());
     }
 }
-
-#endif
 
 } // namespace

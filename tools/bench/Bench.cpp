@@ -3,7 +3,10 @@
 // drawn on the same context, with the GL calls of each frame and growth with
 // work. Drives the plug-in only through plugMain; the offline clock decides
 // which frames step. Makes its own headless context and frees all it made.
+#include "bench/kit/Configs.h"
+#include "bench/kit/CountedFrame.h"
 #include "bench/kit/GlCallCounter.h"
+#include "bench/kit/Machine.h"
 #include "bench/kit/Reference.h"
 #include "bench/kit/Report.h"
 #include "bench/kit/Timer.h"
@@ -44,8 +47,6 @@ namespace kit = ::bench::kit;
 
 namespace {
 
-// One virtual frame interval of a 60 Hz host: every such frame steps.
-
 struct BenchOptions {
     std::string path;
     std::string json;
@@ -59,15 +60,6 @@ struct BenchOptions {
     int warmup = -1; // -1: not given; 0 is a choice
 };
 
-struct Config {
-    std::string label;
-    std::string group;
-    std::string look; // element name of the Look parameter; empty: the default
-    int width = 0;
-    int height = 0;
-    std::optional<float> amount;
-};
-
 struct Session {
     const host::Plugin* plugin = nullptr;
     const host::PluginDescription* description = nullptr;
@@ -77,15 +69,7 @@ struct Session {
     std::int64_t virtualNs = 0;
     kit::BenchResult result;
     // Reference frames of every configuration, pooled by size.
-    std::vector<std::pair<std::pair<int, int>, kit::ReferenceSamples>> references;
-
-    kit::ReferenceSamples& ReferencesAt(int w, int h) {
-        for (auto& [size, samples] : references)
-            if (size == std::pair{w, h})
-                return samples;
-        references.push_back({{w, h}, {}});
-        return references.back().second;
-    }
+    kit::ReferencePool references;
 };
 
 std::string SizeText(int w, int h) {
@@ -121,56 +105,15 @@ std::vector<std::string> Looks(const host::PluginDescription& d) {
     return looks;
 }
 
-std::string Label(const std::string& look, int w, int h, std::optional<float> amount) {
-    std::string label = (look.empty() ? std::string("defaults") : look) + " " + SizeText(w, h);
-    if (amount) {
-        char text[32];
-        std::snprintf(text, sizeof text, " A%g", static_cast<double>(*amount));
-        label += text;
-    }
-    return label;
-}
-
-std::vector<Config> MakeConfigs(const host::PluginDescription& d, const BenchOptions& o) {
-    using Size = std::pair<int, int>;
-    std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
-    if (o.full)
-        sizes.push_back({7680, 4320});
-    std::vector<std::string> looks = Looks(d);
-    // The densest look reaches the state's capacity on a very wide viewport.
-    Size wide = {8400, 1000};
-    Size growthSize = {1920, 1080};
-    // With the looks' own configuration at the default Amount, five counts.
-    std::vector<float> amounts = {0.0f, 0.25f, 0.75f, 1.0f};
-    std::vector<Size> pixelSweep = {{640, 360}, {2560, 1440}};
-    if (o.quick) {
-        sizes = {{160, 90}, {320, 180}};
-        looks.resize(1);
-        wide = {840, 100};
-        growthSize = {160, 90};
-        amounts = {0.0f, 1.0f};
-        pixelSweep = {{96, 54}};
-    }
-    const bool amount = FindParameter(d, "Amount") != nullptr;
-    const std::string dense = HasLook(d, "Blizzard") ? "Blizzard" : looks.front();
-
-    std::vector<Config> configs;
-    auto add = [&](const std::string& group, const std::string& look, Size s, std::optional<float> a) {
-        configs.push_back({Label(look, s.first, s.second, a), group, look, s.first, s.second, a});
-    };
-    for (const std::string& look : looks)
-        for (Size s : sizes)
-            add("looks", look, s, std::nullopt);
-    if (amount)
-        add("max", dense, wide, 1.0f);
-    if (!o.noGrowth) {
-        for (Size s : pixelSweep)
-            add("growth", looks.front(), s, std::nullopt);
-        if (amount)
-            for (float a : amounts)
-                add("growth", dense, growthSize, a);
-    }
-    return configs;
+std::vector<kit::Config> MakeConfigs(const host::PluginDescription& d, const BenchOptions& o) {
+    kit::ConfigChoice choice;
+    choice.looks = Looks(d);
+    choice.dense = HasLook(d, "Blizzard") ? "Blizzard" : choice.looks.front();
+    choice.haveAmount = FindParameter(d, "Amount") != nullptr;
+    choice.quick = o.quick;
+    choice.full = o.full;
+    choice.growth = !o.noGrowth;
+    return kit::MakeConfigs(choice);
 }
 
 struct FrameRecord {
@@ -186,13 +129,10 @@ FrameRecord TimedFrame(Session& s, FFInstanceID id, const host::Framebuffer& tar
     }
     target.Bind();
     FrameRecord r;
-    kit::TakeGlCalls();
-    r.cost = s.timer.Measure([&] {
-        kit::SetGlCounting(true);
-        r.ok = s.plugin->ProcessOpenGL(id, target.Name());
-        kit::SetGlCounting(false);
-    });
-    r.calls = kit::TakeGlCalls();
+    const kit::CountedFrame f =
+        kit::MeasureCounted(s.timer, [&] { r.ok = s.plugin->ProcessOpenGL(id, target.Name()); });
+    r.cost = f.cost;
+    r.calls = f.calls;
     return r;
 }
 
@@ -237,35 +177,33 @@ bool SetParameter(Session& s, FFInstanceID id, const std::string& assignment, ki
     return true;
 }
 
-kit::ConfigResult RunConfig(Session& s, const Config& c) {
-    kit::ConfigResult out;
-    out.label = c.label;
-    out.group = c.group;
-    out.look = c.look;
-    out.width = c.width;
-    out.height = c.height;
-    out.amount = c.amount;
-    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
-
+// One configuration's objects: the host framebuffer, the reference passes on
+// the same context, and the plug-in's instance.
+struct Rig {
     host::Framebuffer target;
     kit::ReferencePasses references;
+    std::unique_ptr<host::CheckedInstance> instance;
+
+    void Release() {
+        references.Release();
+        target.Release();
+    }
+};
+
+bool SetUp(Session& s, const kit::Config& c, Rig& rig, kit::ConfigResult& out) {
     std::string error;
-    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
-        !references.Create(c.width, c.height, &error)) {
+    if (!rig.target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
+        !rig.references.Create(c.width, c.height, &error)) {
         out.warnings.push_back(error);
-        references.Release();
-        target.Release();
-        return out;
+        return false;
     }
-    host::CheckedInstance instance(*s.plugin);
+    rig.instance = std::make_unique<host::CheckedInstance>(*s.plugin);
     const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height)};
-    if (!instance.InstantiateGL(viewport)) {
+    if (!rig.instance->InstantiateGL(viewport)) {
         out.warnings.push_back("the plug-in refused InstantiateGL");
-        references.Release();
-        target.Release();
-        return out;
+        return false;
     }
-    const FFInstanceID id = instance.Id();
+    const FFInstanceID id = rig.instance->Id();
     if (!c.look.empty())
         SetParameter(s, id, "Look=" + c.look, out);
     if (c.amount) {
@@ -275,71 +213,82 @@ kit::ConfigResult RunConfig(Session& s, const Config& c) {
     }
     // The module's glewInit during InstantiateGL put GLEW's own pointers back.
     kit::InstallGlCallCounter();
+    return true;
+}
 
-    // The first frame, checked: it builds per-size objects and steps.
+// The first frame, checked: it builds per-size objects and steps.
+void MeasureFirstFrame(Rig& rig, kit::ConfigResult& out) {
     kit::TakeGlCalls();
     const long long t0 = kit::HostClockNs();
     kit::SetGlCounting(true);
-    instance.ProcessOpenGL(target);
+    rig.instance->ProcessOpenGL(rig.target);
     kit::SetGlCounting(false);
     glFinish();
     out.firstFrameMs = static_cast<double>(kit::HostClockNs() - t0) / 1.0e6;
     // The check's own calls are not the plug-in's; they ran with counting off.
     out.firstFrameCalls = kit::TakeGlCalls().total;
+}
 
-    std::vector<FrameRecord> composite, step;
+struct Frames {
+    std::vector<FrameRecord> composite;
+    std::vector<FrameRecord> step;
     bool failed = false;
+};
+
+Frames MeasureFrames(Session& s, Rig& rig, const kit::Config& c, kit::ConfigResult& out) {
+    const FFInstanceID id = rig.instance->Id();
+    Frames frames;
     auto run = [&](bool isStep, int n, bool keep) {
-        for (int i = 0; i < n && !failed; ++i) {
-            FrameRecord r = TimedFrame(s, id, target, isStep);
+        for (int i = 0; i < n && !frames.failed; ++i) {
+            FrameRecord r = TimedFrame(s, id, rig.target, isStep);
             out.lookupsAfterFirst += r.calls.Of("glGetUniformLocation");
             if (!r.ok) {
                 out.warnings.push_back("ProcessOpenGL failed");
-                failed = true;
+                frames.failed = true;
             }
             if (keep)
-                (isStep ? step : composite).push_back(std::move(r));
+                (isStep ? frames.step : frames.composite).push_back(std::move(r));
         }
     };
     run(true, s.options.warmup, false);
     run(false, s.options.warmup, false);
     kit::ReferenceSamples unused;
-    kit::MeasureReferenceFrames(s.timer, references, target, unused);
-    // Frames per run: as many as fit the budget, at least two, unless fixed.
-    int frames = s.options.frames;
-    if (frames <= 0) {
-        const FrameRecord probe = TimedFrame(s, id, target, true);
-        const double budgetMs = s.options.quick ? 100.0 : 1000.0;
-        frames = std::clamp(static_cast<int>(budgetMs / std::max(probe.cost.frameMs, 1.0)), 2, 5);
-    }
+    kit::MeasureReferenceFrames(s.timer, rig.references, rig.target, unused);
+    int perRun = s.options.frames;
+    if (perRun <= 0)
+        perRun = kit::FramesForBudget(TimedFrame(s, id, rig.target, true).cost.frameMs, s.options.quick);
     kit::ReferenceSamples own;
-    for (int r = 0; r < s.options.runs && !failed; ++r) {
-        run(false, frames, true);
-        run(true, frames, true);
+    for (int r = 0; r < s.options.runs && !frames.failed; ++r) {
+        run(false, perRun, true);
+        run(true, perRun, true);
         // The floor run by run, so that a change of the machine's load shows
         // in the reference as in the frames.
-        kit::MeasureReferenceFrames(s.timer, references, target, own);
+        kit::MeasureReferenceFrames(s.timer, rig.references, rig.target, own);
     }
     out.reference = own.Result(c.width, c.height);
-    s.ReferencesAt(c.width, c.height).Add(own);
-    references.Release();
-    out.composite = Kind(composite);
-    out.step = Kind(step);
-    if (!failed) {
-        out.composite.samples = SamplesOfFrame(s, id, target, false);
-        out.step.samples = SamplesOfFrame(s, id, target, true);
-        // One more checked frame of each kind: the default state on return.
-        instance.ProcessOpenGL(target);
+    kit::PoolAt(s.references, c.width, c.height).Add(own);
+    return frames;
+}
+
+// Fragments of each kind of frame, then one more checked frame of each kind
+// (the default state on return), and the instance's end.
+void Finish(Session& s, Rig& rig, const Frames& frames, kit::ConfigResult& out) {
+    const FFInstanceID id = rig.instance->Id();
+    if (!frames.failed) {
+        out.composite.samples = SamplesOfFrame(s, id, rig.target, false);
+        out.step.samples = SamplesOfFrame(s, id, rig.target, true);
+        rig.instance->ProcessOpenGL(rig.target);
         s.virtualNs += kit::StepIntervalNs;
         common::SetOfflineTime(s.virtualNs);
-        instance.ProcessOpenGL(target);
+        rig.instance->ProcessOpenGL(rig.target);
     }
-    instance.DeinstantiateGL();
-    for (const std::string& p : instance.TakeProblems())
+    rig.instance->DeinstantiateGL();
+    for (const std::string& p : rig.instance->TakeProblems())
         out.warnings.push_back(p);
-    target.Release();
+}
 
-    if (!composite.empty() && !step.empty() && out.composite.callsMax >= out.step.callsMin)
+void Report(const kit::Config& c, const Frames& frames, kit::ConfigResult& out) {
+    if (!frames.composite.empty() && !frames.step.empty() && out.composite.callsMax >= out.step.callsMin)
         out.warnings.push_back(
             "composite-only frames made as many GL calls as step frames: the clock did not "
             "hold still, or the plug-in steps on every frame");
@@ -357,6 +306,31 @@ kit::ConfigResult RunConfig(Session& s, const Config& c) {
             fragments = *out.step.samples - known;
     }
     out.bytes = kit::EstimateBytes(c.width, c.height, flakes, fragments, 4);
+}
+
+kit::ConfigResult RunConfig(Session& s, const kit::Config& c) {
+    kit::ConfigResult out;
+    out.label = c.label;
+    out.group = c.group;
+    out.look = c.look;
+    out.width = c.width;
+    out.height = c.height;
+    out.amount = c.amount;
+    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
+
+    Rig rig;
+    if (!SetUp(s, c, rig, out)) {
+        rig.Release();
+        return out;
+    }
+    MeasureFirstFrame(rig, out);
+    const Frames frames = MeasureFrames(s, rig, c, out);
+    rig.references.Release();
+    out.composite = Kind(frames.composite);
+    out.step = Kind(frames.step);
+    Finish(s, rig, frames, out);
+    rig.target.Release();
+    Report(c, frames, out);
     return out;
 }
 
@@ -442,20 +416,9 @@ void MeasureHostCheck(Session& s) {
     s.result.notes.push_back(note);
 }
 
-std::string ModeName(const BenchOptions& o) {
-    return o.quick ? "quick" : o.full ? "full" : "default";
-}
-
-// The pass bench links the engine itself; its JSON carries the "passes".
-bool RunPassBench(Session& s) {
-    char name[] = "/tmp/ffgl-bench-passes-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        s.result.warnings.push_back("pass bench: no temporary file");
-        return false;
-    }
-    close(fd);
-    std::vector<std::string> args = {s.options.passes, "--json", name};
+// Runs the pass bench to its end, its JSON into jsonPath.
+bool SpawnPassBench(Session& s, const char* jsonPath) {
+    std::vector<std::string> args = {s.options.passes, "--json", jsonPath};
     if (s.options.quick)
         args.push_back("--quick");
     if (s.options.full)
@@ -476,29 +439,24 @@ bool RunPassBench(Session& s) {
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         s.result.warnings.push_back("pass bench " + s.options.passes + " did not finish");
-        std::remove(name);
         return false;
     }
-    nlohmann::json j;
-    try {
-        std::ifstream in(name);
-        in >> j;
-    } catch (const std::exception& e) {
-        s.result.warnings.push_back(std::string("pass bench: unreadable JSON: ") + e.what());
-        std::remove(name);
-        return false;
-    }
-    std::remove(name);
-    auto spread = [](const nlohmann::json& js) {
-        kit::Spread sp;
-        sp.n = js.value("n", std::size_t{0});
-        sp.median = js.value("median", 0.0);
-        sp.q1 = js.value("q1", 0.0);
-        sp.q3 = js.value("q3", 0.0);
-        sp.min = js.value("min", 0.0);
-        sp.max = js.value("max", 0.0);
-        return sp;
-    };
+    return true;
+}
+
+kit::Spread SpreadOf(const nlohmann::json& js) {
+    kit::Spread sp;
+    sp.n = js.value("n", std::size_t{0});
+    sp.median = js.value("median", 0.0);
+    sp.q1 = js.value("q1", 0.0);
+    sp.q3 = js.value("q3", 0.0);
+    sp.min = js.value("min", 0.0);
+    sp.max = js.value("max", 0.0);
+    return sp;
+}
+
+// The pass bench's passes, fits, notes and warnings join the report.
+void MergePassBench(Session& s, const nlohmann::json& j) {
     for (const nlohmann::json& p : j.value("passes", nlohmann::json::array())) {
         kit::PassResult pr;
         pr.config = p.value("config", "");
@@ -508,10 +466,10 @@ bool RunPassBench(Session& s) {
         pr.flakes = p.value("flakes", std::uint64_t{0});
         pr.glCalls = p.value("gl_calls", std::uint64_t{0});
         pr.pass = p.value("pass", "");
-        pr.cost.frame = spread(p.value("frame_ms", nlohmann::json::object()));
-        pr.cost.call = spread(p.value("call_ms", nlohmann::json::object()));
-        pr.cost.gpu = spread(p.value("gpu_ms", nlohmann::json::object()));
-        pr.cost.cpu = spread(p.value("cpu_ms", nlohmann::json::object()));
+        pr.cost.frame = SpreadOf(p.value("frame_ms", nlohmann::json::object()));
+        pr.cost.call = SpreadOf(p.value("call_ms", nlohmann::json::object()));
+        pr.cost.gpu = SpreadOf(p.value("gpu_ms", nlohmann::json::object()));
+        pr.cost.cpu = SpreadOf(p.value("cpu_ms", nlohmann::json::object()));
         pr.ratios = p.value("ratio_to_reference", std::map<std::string, double>());
         pr.bytesRead = p.value("bytes_read", 0.0);
         pr.bytesWritten = p.value("bytes_written", 0.0);
@@ -531,6 +489,32 @@ bool RunPassBench(Session& s) {
         s.result.notes.push_back("pass bench: " + n.get<std::string>());
     for (const nlohmann::json& w : j.value("warnings", nlohmann::json::array()))
         s.result.warnings.push_back("pass bench: " + w.get<std::string>());
+}
+
+// The pass bench links the engine itself; its JSON carries the "passes".
+bool RunPassBench(Session& s) {
+    char name[] = "/tmp/ffgl-bench-passes-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        s.result.warnings.push_back("pass bench: no temporary file");
+        return false;
+    }
+    close(fd);
+    if (!SpawnPassBench(s, name)) {
+        std::remove(name);
+        return false;
+    }
+    nlohmann::json j;
+    try {
+        std::ifstream in(name);
+        in >> j;
+    } catch (const std::exception& e) {
+        s.result.warnings.push_back(std::string("pass bench: unreadable JSON: ") + e.what());
+        std::remove(name);
+        return false;
+    }
+    std::remove(name);
+    MergePassBench(s, j);
     return true;
 }
 
@@ -562,11 +546,67 @@ bool WriteJson(const std::string& path, const kit::BenchResult& r) {
     return false;
 }
 
+// The result's header, the counter's coverage and the offline clock; false
+// when the context has no query objects.
+bool StartSession(Session& s) {
+    const BenchOptions& o = s.options;
+    s.result.plugin = o.path;
+    s.result.mode = kit::ModeName(o.quick, o.full);
+    s.result.runs = o.runs;
+    s.result.frames = o.frames;
+    s.result.warmup = o.warmup;
+    kit::DescribeMachine(s.result);
+    const std::vector<std::string> uncounted = kit::CoreCallsNotInterposed();
+    s.result.coreCallsCounted = uncounted.empty();
+    for (const std::string& name : uncounted)
+        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
+
+    std::string error;
+    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
+    if (!s.result.offlineClock)
+        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
+    if (!s.timer.Create()) {
+        common::Complain("bench: no GL query object");
+        return false;
+    }
+    glGenQueries(1, &s.samplesQuery);
+    kit::InstallGlCallCounter();
+    return true;
+}
+
+void Measure(Session& s, const std::vector<kit::Config>& configs) {
+    MeasureHostCheck(s);
+    for (const kit::Config& c : configs)
+        s.result.configs.push_back(RunConfig(s, c));
+    kit::PoolReferences(s.result, s.references);
+    FitGrowth(s.result);
+    glDeleteQueries(1, &s.samplesQuery);
+    s.timer.Release();
+    common::StopOfflineClock();
+    for (const std::string& e : host::TakeGlErrors())
+        s.result.warnings.push_back("GL error: " + e);
+}
+
+// A run that measured nothing, or lost its pass bench, fails and writes no JSON.
+int Report(const Session& s, bool passesRan) {
+    kit::PrintTable(s.result);
+    const std::vector<std::string> unmeasured = Unmeasured(s.result);
+    for (const std::string& label : unmeasured)
+        common::Complain("bench: no frame of " + label + " was measured");
+    if (!passesRan)
+        common::Complain("bench: the pass bench " + s.options.passes + " did not give its figures");
+    if (!unmeasured.empty() || !passesRan)
+        return common::ExitFailure;
+    if (!s.options.json.empty() && !WriteJson(s.options.json, s.result))
+        return common::ExitFailure;
+    return common::ExitOk;
+}
+
 int Run(BenchOptions o) {
     if (o.runs <= 0)
-        o.runs = o.quick ? 1 : 3;
+        o.runs = kit::DefaultRuns(o.quick);
     if (o.warmup < 0)
-        o.warmup = o.quick ? 1 : 2;
+        o.warmup = kit::DefaultWarmup(o.quick);
 
     // Found missing now rather than after minutes of measuring.
     if (!o.passes.empty()) {
@@ -591,8 +631,8 @@ int Run(BenchOptions o) {
         common::Complain(error);
         return common::ExitPluginFailed;
     }
-    std::vector<Config> configs;
-    for (const Config& c : MakeConfigs(*description, o))
+    std::vector<kit::Config> configs;
+    for (const kit::Config& c : MakeConfigs(*description, o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
             configs.push_back(c);
     if (configs.empty()) {
@@ -612,59 +652,15 @@ int Run(BenchOptions o) {
     s.plugin = loaded.plugin.get();
     s.description = &*description;
     s.options = o;
-    s.result.plugin = o.path;
-    s.result.mode = ModeName(o);
-    s.result.cores = kit::CoresAvailable();
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    s.result.lpThreads = lp ? lp : "default";
-    s.result.runs = o.runs;
-    s.result.frames = o.frames;
-    s.result.warmup = o.warmup;
-    if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        s.result.renderer = reinterpret_cast<const char*>(renderer);
-    const std::vector<std::string> uncounted = kit::CoreCallsNotInterposed();
-    s.result.coreCallsCounted = uncounted.empty();
-    for (const std::string& name : uncounted)
-        s.result.warnings.push_back(name + " is not counted: the executable does not export it");
-
-    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
-    if (!s.result.offlineClock)
-        s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
-    if (!s.timer.Create()) {
-        common::Complain("bench: no GL query object");
+    if (!StartSession(s)) {
         loaded.plugin->Deinitialise();
         return common::ExitFailure;
     }
-    glGenQueries(1, &s.samplesQuery);
-    kit::InstallGlCallCounter();
-    MeasureHostCheck(s);
-
-    for (const Config& c : configs)
-        s.result.configs.push_back(RunConfig(s, c));
-    kit::PoolReferences(s.result, s.references);
-    FitGrowth(s.result);
-
-    glDeleteQueries(1, &s.samplesQuery);
-    s.timer.Release();
-    common::StopOfflineClock();
-    for (const std::string& e : host::TakeGlErrors())
-        s.result.warnings.push_back("GL error: " + e);
+    Measure(s, configs);
     loaded.plugin->Deinitialise();
     context.reset();
-
     const bool passesRan = o.passes.empty() || RunPassBench(s);
-
-    kit::PrintTable(s.result);
-    const std::vector<std::string> unmeasured = Unmeasured(s.result);
-    for (const std::string& label : unmeasured)
-        common::Complain("bench: no frame of " + label + " was measured");
-    if (!passesRan)
-        common::Complain("bench: the pass bench " + o.passes + " did not give its figures");
-    if (!unmeasured.empty() || !passesRan)
-        return common::ExitFailure;
-    if (!o.json.empty() && !WriteJson(o.json, s.result))
-        return common::ExitFailure;
-    return common::ExitOk;
+    return Report(s, passesRan);
 }
 
 } // namespace

@@ -148,7 +148,7 @@ bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std:
     StopOfflineClock();
     if (dlsym(RTLD_DEFAULT, "clock_gettime") != reinterpret_cast<void*>(&::clock_gettime)) {
         *error = "the offline clock is not in effect: this program does not export clock_gettime "
-                 "(link it with ENABLE_EXPORTS / -rdynamic)";
+                 "(link it with OfflineClock.exports as its dynamic list, or -rdynamic)";
         return false;
     }
     spanCount = 0;

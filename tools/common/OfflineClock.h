@@ -1,7 +1,8 @@
 // The offline clock: a virtual CLOCK_MONOTONIC for one loaded plug-in, so that
 // an offline render repeats frame for frame whatever the machine's speed. The
 // process defines clock_gettime itself (the executable must export it: link
-// with ENABLE_EXPORTS); state is process-wide because the C library's is. No GL.
+// with OfflineClock.exports as its dynamic list); state is process-wide
+// because the C library's is. No GL.
 #pragma once
 
 #include <cstdint>

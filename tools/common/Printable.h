@@ -1,5 +1,6 @@
-// Text from a plug-in on its way to a terminal or the panel: control
-// characters would move the cursor, recolour or retitle the terminal.
+// Plug-in texts shown to a person, in a terminal or in the viewer's panel:
+// control characters would garble either, or move the cursor, recolour or
+// retitle the terminal. Pure.
 #pragma once
 
 #include <string>

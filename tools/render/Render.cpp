@@ -59,9 +59,10 @@ struct Run {
     std::vector<common::ParamValue> values;
 };
 
-// Everything after the plug-in is loaded and the options are checked. The
-// caller closes the session whatever this returns.
-int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& session) {
+// The GL context, the offline clock, the instance with its values and the
+// video pipe, in that order.
+int StartRender(const RenderOptions& options, const Run& run, RenderSession& session,
+                std::unique_ptr<VideoPipe>& video) {
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
         return Fail(common::ExitFailure, error);
@@ -71,60 +72,56 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
         return Fail(common::ExitPluginFailed, error);
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
-
-    std::unique_ptr<VideoPipe> video;
     if (!options.video.empty()) {
         video = VideoPipe::Start(FindOnPath("ffmpeg"), options.video, run.size.width, run.size.height,
                                  run.rate, &error);
         if (!video)
             return Fail(common::ExitFailure, error);
     }
+    return common::ExitOk;
+}
+
+// What the frame loop saw of the clock, for the summary.
+struct Pace {
+    std::int64_t startNs = 0;
+    std::vector<std::int64_t> readings;
+    std::int64_t late = 0;
+};
+
+// Frame n's time: set on the offline clock, or waited for in real time.
+void PaceFrame(const RenderOptions& options, const Run& run, std::int64_t n, Pace& pace) {
+    const std::int64_t frameNs = FrameTimeNs(n, run.rate);
+    if (options.offline) {
+        common::SetOfflineTime(common::OfflineStartNs + frameNs);
+        pace.readings.push_back(common::OfflineStartNs + frameNs);
+        return;
+    }
+    const std::int64_t now = common::RealMonotonicNs();
+    if (now < pace.startNs + frameNs)
+        SleepUntil(pace.startNs + frameNs);
+    else if (n > 0 && now - (pace.startNs + frameNs) > FrameTimeNs(1, run.rate))
+        ++pace.late;
+    pace.readings.push_back(common::RealMonotonicNs());
+}
+
+// Frame n as a PNG file and as a video frame, whichever were asked for.
+bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
+                const std::vector<std::uint8_t>& pixels, VideoPipe* video, std::string* error) {
+    if (!options.out.empty()) {
+        const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
+        const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
+        if (!host::WritePng(file, picture, error, true))
+            return false;
+    }
     // Video has no alpha: a transparent render goes over black there.
     const common::Background videoBackground =
         run.background == common::Background::Transparent ? common::Background::Black : run.background;
+    return !video ||
+           video->Write(FramePicture(pixels, run.size.width, run.size.height, videoBackground), error);
+}
 
-    std::vector<std::int64_t> readings;
-    std::int64_t late = 0;
-    Progress progress(run.frames, "render");
-    const std::int64_t startNs = common::RealMonotonicNs();
-    for (std::int64_t n = 0; n < run.frames; ++n) {
-        const std::int64_t frameNs = FrameTimeNs(n, run.rate);
-        if (options.offline) {
-            common::SetOfflineTime(common::OfflineStartNs + frameNs);
-            readings.push_back(common::OfflineStartNs + frameNs);
-        } else {
-            const std::int64_t now = common::RealMonotonicNs();
-            if (now < startNs + frameNs)
-                SleepUntil(startNs + frameNs);
-            else if (n > 0 && now - (startNs + frameNs) > FrameTimeNs(1, run.rate))
-                ++late;
-            readings.push_back(common::RealMonotonicNs());
-        }
-        if (!session.Frame(static_cast<double>(frameNs) / 1e9, &error))
-            return Fail(common::ExitPluginFailed, error + " (frame " + std::to_string(n) + ")");
-        if (!session.ReportProblems(options.strict))
-            return common::ExitFailure;
-        const std::vector<std::uint8_t> pixels = session.Read();
-        if (!options.out.empty()) {
-            const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
-            const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
-            if (!host::WritePng(file, picture, &error, true))
-                return Fail(common::ExitFailure, error);
-        }
-        if (video &&
-            !video->Write(FramePicture(pixels, run.size.width, run.size.height, videoBackground), &error))
-            return Fail(common::ExitFailure, error);
-        progress.Update(n + 1);
-    }
-    progress.Finish();
-    const std::int64_t wallNs = common::RealMonotonicNs() - startNs;
-    if (video && !video->Finish(&error))
-        return Fail(common::ExitFailure, error);
-    if (!session.Deinstantiate())
-        return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
-    if (!session.ReportProblems(options.strict))
-        return common::ExitFailure;
-
+void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
+                  const RenderSession& session) {
     const double wall = static_cast<double>(wallNs) / 1e9;
     std::printf("rendered %lld frames of %dx%d at %s fps, %s clock (%.3f s of plug-in time)\n",
                 static_cast<long long>(run.frames), run.size.width, run.size.height, options.fps.c_str(),
@@ -133,17 +130,48 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
-                static_cast<long long>(ExpectedSteps(readings)));
-    if (late > 0)
+                static_cast<long long>(ExpectedSteps(pace.readings)));
+    if (pace.late > 0)
         std::printf("  %lld frames started late: the machine is slower than real time at this size\n",
-                    static_cast<long long>(late));
+                    static_cast<long long>(pace.late));
     if (!options.out.empty() && run.frames > 0)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
-    if (video)
+    if (!options.video.empty())
         std::printf("  video %s\n", options.video.c_str());
     if (session.ProblemCount() > 0)
         std::printf("  %d problem(s) reported by the host checks\n", session.ProblemCount());
+}
+
+// Everything after the plug-in is loaded and the options are checked. The
+// caller closes the session whatever this returns.
+int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& session) {
+    std::unique_ptr<VideoPipe> video;
+    if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
+        return started;
+    std::string error;
+    Pace pace;
+    Progress progress(run.frames, "render");
+    pace.startNs = common::RealMonotonicNs();
+    for (std::int64_t n = 0; n < run.frames; ++n) {
+        PaceFrame(options, run, n, pace);
+        if (!session.Frame(static_cast<double>(FrameTimeNs(n, run.rate)) / 1e9, &error))
+            return Fail(common::ExitPluginFailed, error + " (frame " + std::to_string(n) + ")");
+        if (!session.ReportProblems(options.strict))
+            return common::ExitFailure;
+        if (!WriteFrame(options, run, n, session.Read(), video.get(), &error))
+            return Fail(common::ExitFailure, error);
+        progress.Update(n + 1);
+    }
+    progress.Finish();
+    const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
+    if (video && !video->Finish(&error))
+        return Fail(common::ExitFailure, error);
+    if (!session.Deinstantiate())
+        return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
+    if (!session.ReportProblems(options.strict))
+        return common::ExitFailure;
+    PrintSummary(options, run, pace, wallNs, session);
     return common::ExitOk;
 }
 

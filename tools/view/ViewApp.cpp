@@ -67,6 +67,14 @@ class Viewer {
     int Run(const Picture* picture);
 
   private:
+    // Opens the window and the first instances; an exit code on failure.
+    int Start(const Picture* picture);
+    // One pass of the window loop; false when the loop ends.
+    bool Frame(int& exitCode);
+    void AdvanceTime();
+    bool FinishScript(common::Size size);
+    void MeasureFrame();
+    void PlayScript();
     bool Open(const Picture* picture);
     void Close();
     bool AddInstance(common::Size size, const std::vector<common::ParamValue>& values);
@@ -94,6 +102,7 @@ class Viewer {
     bool sendTime = false;
     double hostTime = 0;
     double lastClock = 0;
+    double lastFrame = 0;
 };
 
 void Viewer::Problem(const std::string& text) {
@@ -317,112 +326,129 @@ void Viewer::WaitForSize(common::Size size) {
             std::to_string(now.height) + ")");
 }
 
-int Viewer::Run(const Picture* picture) {
+int Viewer::Start(const Picture* picture) {
     state.background = options.background;
     state.havePicture = picture != nullptr;
     state.twin = options.twin;
     state.showPanel = !options.hidePanel;
     sendTime = description.caps.setTime == 1;
 
-    if (!Open(picture)) {
-        Close();
+    if (!Open(picture))
         return common::ExitFailure;
-    }
     if (Scripted()) {
         std::printf("plug-in %s [%s]: %zu controls\n", description.info.name.c_str(),
                     description.info.id.c_str(), panel.Widgets().size());
         for (const Widget& w : panel.Widgets())
             std::printf("control %s: %s\n", WidgetKindName(w.kind), w.label.c_str());
     }
-
     common::Size start;
     glfwGetFramebufferSize(window, &start.width, &start.height);
     SyncInstances(InstanceRects(start, state.twin ? 2 : 1));
-    if (instances.empty()) {
-        Close();
-        return common::ExitPluginFailed;
+    return instances.empty() ? common::ExitPluginFailed : common::ExitOk;
+}
+
+// Host time runs with the wall clock unless paused; a step request while
+// paused advances it by one 60 Hz frame. Instances render only then.
+void Viewer::AdvanceTime() {
+    const double now = glfwGetTime();
+    const bool advance = !state.paused || state.stepRequested;
+    if (!state.paused)
+        hostTime += now - lastClock;
+    else if (state.stepRequested)
+        hostTime += 1.0 / 60.0;
+    lastClock = now;
+    state.stepRequested = false;
+    if (advance)
+        RenderInstances();
+}
+
+// A scripted run's last frame: where the panel is, and the screenshot asked for.
+bool Viewer::FinishScript(common::Size size) {
+    const common::Rect r = panel.LastRect();
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    std::printf("panel: %d %d %d %d\n", static_cast<int>(r.x * scale), static_cast<int>(r.y * scale),
+                static_cast<int>(r.width * scale), static_cast<int>(r.height * scale));
+    return options.screenshot.empty() || Screenshot(options.screenshot, size);
+}
+
+void Viewer::MeasureFrame() {
+    const double end = glfwGetTime();
+    const double frameTime = end - lastFrame;
+    lastFrame = end;
+    state.frameMilliseconds = frameTime * 1000.0;
+    // A short moving average keeps the number readable.
+    const double fps = frameTime > 0 ? 1.0 / frameTime : 0;
+    state.framesPerSecond = state.framesPerSecond == 0 ? fps : state.framesPerSecond * 0.9 + fps * 0.1;
+    state.instanceSize = instances.front()->GetSize();
+}
+
+// The scripted resize and key presses due after this frame.
+void Viewer::PlayScript() {
+    if (options.resizeAtFrame && static_cast<int>(state.frame) == *options.resizeAtFrame)
+        WaitForSize(options.resizeTo);
+    for (const ScriptedKey& k : options.keys)
+        if (static_cast<unsigned long>(k.frame) == state.frame)
+            PressKey(state, k.key);
+}
+
+bool Viewer::Frame(int& exitCode) {
+    glfwPollEvents();
+    common::Size size;
+    glfwGetFramebufferSize(window, &size.width, &size.height);
+    if (size.width <= 0 || size.height <= 0) {
+        // Minimised: nothing to draw into, and nothing to resize to.
+        glfwWaitEventsTimeout(0.1);
+        return true;
     }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    const size_t editing = state.twin && instances.size() > 1 ? static_cast<size_t>(state.editing) : 0;
+    panel.Draw(plugin, editing < instances.size() ? instances[editing]->Id() : nullptr, state);
 
-    int exitCode = common::ExitOk;
-    double lastFrame = glfwGetTime();
-    lastClock = lastFrame;
-    while (!glfwWindowShouldClose(window) && !state.quitRequested) {
-        glfwPollEvents();
-        common::Size size;
-        glfwGetFramebufferSize(window, &size.width, &size.height);
-        if (size.width <= 0 || size.height <= 0) {
-            // Minimised: nothing to draw into, and nothing to resize to.
-            glfwWaitEventsTimeout(0.1);
-            continue;
+    const std::vector<common::Rect> rects = InstanceRects(size, state.twin ? 2 : 1);
+    SyncInstances(rects);
+    if (instances.empty()) {
+        ImGui::EndFrame();
+        exitCode = common::ExitPluginFailed;
+        return false;
+    }
+    if (state.reinstantiateRequested) {
+        state.reinstantiateRequested = false;
+        Reinstantiate(rects);
+    }
+    AdvanceTime();
+    CollectProblems();
+
+    Composite(size, rects);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    CollectProblems();
+
+    ++state.frame;
+    const bool last = Scripted() && static_cast<int>(state.frame) >= options.frames;
+    if (state.screenshotRequested) {
+        state.screenshotRequested = false;
+        const std::string name = NextScreenshotName("ffgl-host-view", FileExists);
+        state.status = Screenshot(name, size) ? "wrote " + name : "could not write " + name;
+    }
+    if (last && !FinishScript(size))
+        exitCode = common::ExitFailure;
+    glfwSwapBuffers(window);
+    MeasureFrame();
+    if (last)
+        return false;
+    PlayScript();
+    return true;
+}
+
+int Viewer::Run(const Picture* picture) {
+    int exitCode = Start(picture);
+    if (exitCode == common::ExitOk) {
+        lastFrame = glfwGetTime();
+        lastClock = lastFrame;
+        while (!glfwWindowShouldClose(window) && !state.quitRequested && Frame(exitCode)) {
         }
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        const size_t editing = state.twin && instances.size() > 1 ? static_cast<size_t>(state.editing) : 0;
-        panel.Draw(plugin, editing < instances.size() ? instances[editing]->Id() : nullptr, state);
-
-        const std::vector<common::Rect> rects = InstanceRects(size, state.twin ? 2 : 1);
-        SyncInstances(rects);
-        if (instances.empty()) {
-            ImGui::EndFrame();
-            exitCode = common::ExitPluginFailed;
-            break;
-        }
-        if (state.reinstantiateRequested) {
-            state.reinstantiateRequested = false;
-            Reinstantiate(rects);
-        }
-
-        const double now = glfwGetTime();
-        const bool advance = !state.paused || state.stepRequested;
-        if (!state.paused)
-            hostTime += now - lastClock;
-        else if (state.stepRequested)
-            hostTime += 1.0 / 60.0;
-        lastClock = now;
-        state.stepRequested = false;
-        if (advance)
-            RenderInstances();
-        CollectProblems();
-
-        Composite(size, rects);
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        CollectProblems();
-
-        ++state.frame;
-        const bool last = Scripted() && static_cast<int>(state.frame) >= options.frames;
-        if (state.screenshotRequested) {
-            state.screenshotRequested = false;
-            const std::string name = NextScreenshotName("ffgl-host-view", FileExists);
-            state.status = Screenshot(name, size) ? "wrote " + name : "could not write " + name;
-        }
-        if (last) {
-            const common::Rect r = panel.LastRect();
-            const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
-            std::printf("panel: %d %d %d %d\n", static_cast<int>(r.x * scale), static_cast<int>(r.y * scale),
-                        static_cast<int>(r.width * scale), static_cast<int>(r.height * scale));
-            if (!options.screenshot.empty() && !Screenshot(options.screenshot, size))
-                exitCode = common::ExitFailure;
-        }
-        glfwSwapBuffers(window);
-
-        const double end = glfwGetTime();
-        const double frameTime = end - lastFrame;
-        lastFrame = end;
-        state.frameMilliseconds = frameTime * 1000.0;
-        // A short moving average keeps the number readable.
-        const double fps = frameTime > 0 ? 1.0 / frameTime : 0;
-        state.framesPerSecond = state.framesPerSecond == 0 ? fps : state.framesPerSecond * 0.9 + fps * 0.1;
-        state.instanceSize = instances.front()->GetSize();
-
-        if (last)
-            break;
-        if (options.resizeAtFrame && static_cast<int>(state.frame) == *options.resizeAtFrame)
-            WaitForSize(options.resizeTo);
-        for (const ScriptedKey& k : options.keys)
-            if (static_cast<unsigned long>(k.frame) == state.frame)
-                PressKey(state, k.key);
     }
     Close();
     if (problems > 0 && exitCode == common::ExitOk && Scripted())

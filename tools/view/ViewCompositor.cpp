@@ -3,6 +3,8 @@
 // instance's corner so twins show the same pattern.
 #include "tools/view/ViewCompositor.h"
 
+#include "host/GlProgram.h"
+
 #include <GL/glew.h>
 
 #include <vector>
@@ -49,49 +51,15 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum stage, const char* source, std::string* error) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok)
-        return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    if (error)
-        *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
-    glDeleteShader(shader);
-    return 0;
-}
-
 } // namespace
 
 bool ViewCompositor::Create(const Picture* picture, std::string* error) {
     Release();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource, error);
-    const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentSource, error) : 0;
-    if (!fs) {
-        if (vs)
-            glDeleteShader(vs);
-        return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    std::string log;
+    program = host::LinkProgram(VertexSource, FragmentSource, &log);
+    if (!program) {
         if (error)
-            *error = std::string("compositor link: ") + log;
-        Release();
+            *error = "compositor " + log;
         return false;
     }
     modeLocation = glGetUniformLocation(program, "Mode");

@@ -2,6 +2,8 @@
 // texts, so a value the plug-in changes itself shows up too.
 #include "tools/view/ViewPanel.h"
 
+#include "tools/common/Printable.h"
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -13,14 +15,7 @@ namespace {
 
 constexpr float PanelWidth = 380;
 
-// Plug-in texts may hold control characters that would garble the panel.
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return out;
-}
+using common::Printable;
 
 std::string Display(const host::Plugin& plugin, FFInstanceID instance, FFUInt32 index) {
     return Printable(plugin.GetParameterDisplay(instance, index).value_or("-"));
@@ -31,6 +26,99 @@ void Label(const std::string& text) {
     ImGui::TextUnformatted(text.c_str());
 }
 
+// The window ImGui is drawing, in its pixels.
+common::Rect WindowRect() {
+    return common::Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
+                        static_cast<int>(ImGui::GetWindowSize().x),
+                        static_cast<int>(ImGui::GetWindowSize().y)};
+}
+
+// One control per widget kind: each draws itself, sends a change to the
+// instance and answers the display text to show beside it.
+
+std::string DrawSlider(const Widget& w, const host::Plugin& plugin, FFInstanceID instance) {
+    const FFUInt32 index = w.parameters.front();
+    float v = plugin.GetParameter(instance, index);
+    bool changed = false;
+    if (w.integer) {
+        int n = std::isfinite(v) ? static_cast<int>(std::lround(v)) : 0;
+        changed = ImGui::SliderInt("##v", &n, static_cast<int>(std::ceil(w.minimum)),
+                                   static_cast<int>(std::floor(w.maximum)));
+        v = static_cast<float>(n);
+    } else {
+        changed = ImGui::SliderFloat("##v", &v, w.minimum, w.maximum, "%.3f");
+    }
+    if (changed)
+        plugin.SetParameter(instance, index, v);
+    return Display(plugin, instance, index);
+}
+
+std::string DrawOptions(const Widget& w, const host::Plugin& plugin, FFInstanceID instance) {
+    const FFUInt32 index = w.parameters.front();
+    const float v = plugin.GetParameter(instance, index);
+    const int current = NearestElement(w.elements, v);
+    const std::string preview = current >= 0 ? Printable(w.elements[static_cast<size_t>(current)].name) : "";
+    if (ImGui::BeginCombo("##v", preview.c_str())) {
+        for (size_t k = 0; k < w.elements.size(); ++k) {
+            const bool selected = static_cast<int>(k) == current;
+            ImGui::PushID(static_cast<int>(k));
+            if (ImGui::Selectable(Printable(w.elements[k].name).c_str(), selected))
+                plugin.SetParameter(instance, index, w.elements[k].value);
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return Display(plugin, instance, index);
+}
+
+std::string DrawCheck(const Widget& w, const host::Plugin& plugin, FFInstanceID instance) {
+    const FFUInt32 index = w.parameters.front();
+    bool on = plugin.GetParameter(instance, index) >= 0.5f;
+    if (ImGui::Checkbox("##v", &on))
+        plugin.SetParameter(instance, index, on ? 1.0f : 0.0f);
+    return Display(plugin, instance, index);
+}
+
+std::string DrawButton(const Widget& w, const host::Plugin& plugin, FFInstanceID instance, bool& held) {
+    const FFUInt32 index = w.parameters.front();
+    ImGui::Button("Trigger", ImVec2(-1, 0));
+    // Hosts send 1 for as long as the button is held, then 0.
+    const bool down = ImGui::IsItemActive();
+    if (down || held)
+        plugin.SetParameter(instance, index, down ? 1.0f : 0.0f);
+    held = down;
+    return Display(plugin, instance, index);
+}
+
+std::string DrawColour(const Widget& w, const host::Plugin& plugin, FFInstanceID instance) {
+    float rgb[3];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = plugin.GetParameter(instance, w.parameters[static_cast<size_t>(c)]);
+    const float before[3] = {rgb[0], rgb[1], rgb[2]};
+    if (ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float)) {
+        for (int c = 0; c < 3; ++c)
+            if (rgb[c] != before[c])
+                plugin.SetParameter(instance, w.parameters[static_cast<size_t>(c)], rgb[c]);
+    }
+    // One line per component: three texts side by side do not fit.
+    std::string display;
+    for (int c = 0; c < 3; ++c)
+        display += (c ? "\n" : "") + Display(plugin, instance, w.parameters[static_cast<size_t>(c)]);
+    return display;
+}
+
+std::string DrawText(const Widget& w, const host::Plugin& plugin, FFInstanceID instance, bool& editing,
+                     std::string& text) {
+    const FFUInt32 index = w.parameters.front();
+    // Keep the person's edit while they type; otherwise show the stored text.
+    if (!editing)
+        text = plugin.GetParameterText(instance, index).value_or("");
+    if (ImGui::InputText("##v", &text, ImGuiInputTextFlags_EnterReturnsTrue))
+        plugin.SetParameterText(instance, index, text.c_str());
+    editing = ImGui::IsItemActive();
+    return Display(plugin, instance, index);
+}
+
 } // namespace
 
 ViewPanel::ViewPanel(const host::PluginDescription& d, std::vector<Widget> w)
@@ -38,111 +126,42 @@ ViewPanel::ViewPanel(const host::PluginDescription& d, std::vector<Widget> w)
 
 void ViewPanel::DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID instance) {
     const Widget& w = widgets[i];
-    const FFUInt32 index = w.parameters.front();
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     Label(Printable(w.label));
     ImGui::TableSetColumnIndex(1);
     ImGui::SetNextItemWidth(-1);
     ImGui::PushID(static_cast<int>(i));
+    // std::vector<bool> hands out proxies; the controls take a plain bool.
+    bool flag = held[i];
     std::string display;
-
     switch (w.kind) {
-    case WidgetKind::Slider: {
-        float v = plugin.GetParameter(instance, index);
-        bool changed = false;
-        if (w.integer) {
-            int n = std::isfinite(v) ? static_cast<int>(std::lround(v)) : 0;
-            changed = ImGui::SliderInt("##v", &n, static_cast<int>(std::ceil(w.minimum)),
-                                       static_cast<int>(std::floor(w.maximum)));
-            v = static_cast<float>(n);
-        } else {
-            changed = ImGui::SliderFloat("##v", &v, w.minimum, w.maximum, "%.3f");
-        }
-        if (changed)
-            plugin.SetParameter(instance, index, v);
-        display = Display(plugin, instance, index);
+    case WidgetKind::Slider:
+        display = DrawSlider(w, plugin, instance);
+        break;
+    case WidgetKind::Options:
+        display = DrawOptions(w, plugin, instance);
+        break;
+    case WidgetKind::Check:
+        display = DrawCheck(w, plugin, instance);
+        break;
+    case WidgetKind::Button:
+        display = DrawButton(w, plugin, instance, flag);
+        break;
+    case WidgetKind::Colour:
+        display = DrawColour(w, plugin, instance);
+        break;
+    case WidgetKind::Text:
+        display = DrawText(w, plugin, instance, flag, texts[i]);
         break;
     }
-    case WidgetKind::Options: {
-        const float v = plugin.GetParameter(instance, index);
-        const int current = NearestElement(w.elements, v);
-        const std::string preview =
-            current >= 0 ? Printable(w.elements[static_cast<size_t>(current)].name) : "";
-        if (ImGui::BeginCombo("##v", preview.c_str())) {
-            for (size_t k = 0; k < w.elements.size(); ++k) {
-                const bool selected = static_cast<int>(k) == current;
-                ImGui::PushID(static_cast<int>(k));
-                if (ImGui::Selectable(Printable(w.elements[k].name).c_str(), selected))
-                    plugin.SetParameter(instance, index, w.elements[k].value);
-                ImGui::PopID();
-            }
-            ImGui::EndCombo();
-        }
-        display = Display(plugin, instance, index);
-        break;
-    }
-    case WidgetKind::Check: {
-        bool on = plugin.GetParameter(instance, index) >= 0.5f;
-        if (ImGui::Checkbox("##v", &on))
-            plugin.SetParameter(instance, index, on ? 1.0f : 0.0f);
-        display = Display(plugin, instance, index);
-        break;
-    }
-    case WidgetKind::Button: {
-        ImGui::Button("Trigger", ImVec2(-1, 0));
-        // Hosts send 1 for as long as the button is held, then 0.
-        const bool down = ImGui::IsItemActive();
-        if (down || held[i])
-            plugin.SetParameter(instance, index, down ? 1.0f : 0.0f);
-        held[i] = down;
-        display = Display(plugin, instance, index);
-        break;
-    }
-    case WidgetKind::Colour: {
-        float rgb[3];
-        for (int c = 0; c < 3; ++c)
-            rgb[c] = plugin.GetParameter(instance, w.parameters[static_cast<size_t>(c)]);
-        const float before[3] = {rgb[0], rgb[1], rgb[2]};
-        if (ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float)) {
-            for (int c = 0; c < 3; ++c)
-                if (rgb[c] != before[c])
-                    plugin.SetParameter(instance, w.parameters[static_cast<size_t>(c)], rgb[c]);
-        }
-        // One line per component: three texts side by side do not fit.
-        for (int c = 0; c < 3; ++c)
-            display += (c ? "\n" : "") + Display(plugin, instance, w.parameters[static_cast<size_t>(c)]);
-        break;
-    }
-    case WidgetKind::Text: {
-        // Keep the person's edit while they type; otherwise show the stored text.
-        if (!held[i])
-            texts[i] = plugin.GetParameterText(instance, index).value_or("");
-        if (ImGui::InputText("##v", &texts[i], ImGuiInputTextFlags_EnterReturnsTrue))
-            plugin.SetParameterText(instance, index, texts[i].c_str());
-        held[i] = ImGui::IsItemActive();
-        display = Display(plugin, instance, index);
-        break;
-    }
-    }
+    held[i] = flag;
     ImGui::PopID();
     ImGui::TableSetColumnIndex(2);
     Label(display);
 }
 
-void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {
-    lastRect = common::Rect{};
-    if (!state.showPanel)
-        return;
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowBgAlpha(0.88f);
-    if (!ImGui::Begin("ffgl-host view", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-        lastRect = common::Rect{
-            static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
-            static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
-        ImGui::End();
-        return;
-    }
+void ViewPanel::DrawHeader() const {
     const host::PluginDescription& d = *description;
     ImGui::Text("%s [%s]", Printable(d.info.name).c_str(), Printable(d.info.id).c_str());
     if (d.extended) {
@@ -157,7 +176,9 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
         ImGui::PopTextWrapPos();
     }
     ImGui::Separator();
+}
 
+void ViewPanel::DrawParameters(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {
     if (state.twin) {
         ImGui::TextUnformatted("Controls for");
         ImGui::SameLine();
@@ -176,7 +197,11 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
         ImGui::TextUnformatted("no instance");
     }
     ImGui::Separator();
+}
 
+// The viewer's own controls: background, pause and step, twin, re-instantiate,
+// screenshot, and the frame figures.
+void ViewPanel::DrawViewerControls(ViewState& state) const {
     int background = static_cast<int>(state.background);
     ImGui::TextUnformatted("Show over");
     ImGui::SameLine();
@@ -208,10 +233,20 @@ void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewStat
     if (!state.status.empty())
         ImGui::TextWrapped("%s", state.status.c_str());
     ImGui::TextDisabled("H hides this panel, Esc quits");
+}
 
-    lastRect =
-        common::Rect{static_cast<int>(ImGui::GetWindowPos().x), static_cast<int>(ImGui::GetWindowPos().y),
-                     static_cast<int>(ImGui::GetWindowSize().x), static_cast<int>(ImGui::GetWindowSize().y)};
+void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {
+    lastRect = common::Rect{};
+    if (!state.showPanel)
+        return;
+    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    if (ImGui::Begin("ffgl-host view", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        DrawHeader();
+        DrawParameters(plugin, instance, state);
+        DrawViewerControls(state);
+    }
+    lastRect = WindowRect();
     ImGui::End();
 }
 

@@ -29,7 +29,10 @@ class ViewPanel {
     common::Rect LastRect() const { return lastRect; }
 
   private:
+    void DrawHeader() const;
+    void DrawParameters(const host::Plugin& plugin, FFInstanceID instance, ViewState& state);
     void DrawWidget(size_t i, const host::Plugin& plugin, FFInstanceID instance);
+    void DrawViewerControls(ViewState& state) const;
 
     const host::PluginDescription* description;
     std::vector<Widget> widgets;
