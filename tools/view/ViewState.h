@@ -30,7 +30,10 @@ struct ViewState {
     double frameMilliseconds = 0;
     double pluginMilliseconds = 0;
     common::Size instanceSize;
+    // Frames the window showed, and of those the frames the plug-in drew: a
+    // paused plug-in draws none, so the status line stands still.
     unsigned long frame = 0;
+    unsigned long drawn = 0;
     std::string status;
 };
 
