@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::RequiredError& e) {
         for (const tools::common::Command& c : commands) {
-            const char* dashed = c.app->parsed() ? DashedPath(*c.app, argc, argv) : nullptr;
+            const bool pathMissing = std::string(e.what()).find("PATH") != std::string::npos;
+            const char* dashed = pathMissing && c.app->parsed() ? DashedPath(*c.app, argc, argv) : nullptr;
             if (dashed) {
                 std::fprintf(stderr,
                              "ffgl-host: PATH is required; a PATH that starts with '-' goes after --, "
