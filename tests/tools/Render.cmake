@@ -11,6 +11,16 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
     LABELS cpu LIBS tools_render GTest::gtest_main)
 
+# The codec table and the plan of frames: pure, built from their sources
+# alone so that the binary needs no GL.
+zel_test(render_clip_tests
+    ${CMAKE_CURRENT_LIST_DIR}/CodecsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/Codecs.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/ClipPlan.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/RenderTime.cpp
+    LABELS cpu LIBS GTest::gtest_main)
+
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
 zel_warnings(render_clock_probe)
 zel_test(render_clock_tests
@@ -30,3 +40,13 @@ target_compile_definitions(render_tool_tests PRIVATE
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
 add_dependencies(render_tool_tests Zel_Snow_FREE)
 target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+
+# Clips: every codec decoded back by ffmpeg, loops, stills, pre-roll, sub-steps.
+zel_test(render_clips_gl_tests ${CMAKE_CURRENT_LIST_DIR}/RenderClipsGLTest.cpp
+    LABELS gl LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(render_clips_gl_tests ffgl-host fake_ffgl)
+target_compile_definitions(render_clips_gl_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")
+add_dependencies(render_clips_gl_tests Zel_Snow_FREE)
+target_compile_definitions(render_clips_gl_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")

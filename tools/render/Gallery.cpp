@@ -13,6 +13,7 @@
 #include "tools/render/RenderTime.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ struct GalleryOptions {
     // 20 fps keeps each frame within the 50 ms a 60 Hz plug-in takes per step.
     std::string fps = "20";
     double seconds = 8;
+    double preroll = 0;
     std::string over = "Look";
     std::vector<std::string> sets;
     bool strict = false;
@@ -158,7 +160,9 @@ int RunGallery(const GalleryOptions& options) {
         return Fail(common::ExitUsage, error);
     plan.tile = *tile;
     plan.rate = *rate;
-    plan.frames = std::max<std::int64_t>(1, FramesIn(options.seconds, plan.rate));
+    if (!std::isfinite(options.preroll) || options.preroll < 0)
+        return Fail(common::ExitUsage, "--preroll expects seconds, 0 or more");
+    plan.frames = std::max<std::int64_t>(1, FramesIn(options.preroll + options.seconds, plan.rate));
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
@@ -205,6 +209,10 @@ common::Command AddGallery(CLI::App& parent) {
         ->type_name("WxH")
         ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Plug-in time before each picture")
+        ->type_name("SECONDS")
+        ->capture_default_str();
+    app->add_option("--preroll", options->preroll,
+                    "Plug-in time drawn before the --seconds, to show a look past its start-up")
         ->type_name("SECONDS")
         ->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second of the offline clock")
