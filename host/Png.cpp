@@ -4,8 +4,11 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -31,6 +34,36 @@ std::vector<std::uint8_t> GreyPixels(const Image& image) {
     return grey;
 }
 
+// The whole file in one go, so that a failing write keeps its reason (errno:
+// "No space left on device") where stdio would only say "Write Error".
+bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    int failure = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        *error = "cannot write " + path + ": " + std::strerror(failure);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast) {
@@ -53,13 +86,20 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
     else
         png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     const void* data = grey ? greyPixels.data() : image.pixels.data();
-    if (!png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    if (png_image_write_to_memory(&png, nullptr, &size, 0, data, 0, nullptr)) {
+        bytes.resize(size);
+        if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, data, 0, nullptr))
+            size = 0;
+    }
+    if (size == 0) {
         *error = "cannot write " + path + ": " + png.message;
         png_image_free(&png);
-        std::remove(path.c_str());
         return false;
     }
-    return true;
+    bytes.resize(size);
+    return WriteAll(path, bytes, error);
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string* error) {

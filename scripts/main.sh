@@ -41,7 +41,7 @@ host="$build/tools/ffgl-host"
 built=$(date +%s)
 
 mkdir -p "$out"
-"$host" gallery "$module" --preroll "$preroll" --out "$out/gallery.png"
+"$host" gallery "$module" --preroll "$preroll" --overwrite --out "$out/gallery.png"
 
 # The looks by name, as the plug-in lists them.
 mapfile -t looks < <("$host" info --json "$module" | python3 -c '
@@ -54,14 +54,14 @@ for p in json.load(sys.stdin)["parameters"]:
 for look in "${looks[@]}"; do
     slug="$(echo "$look" | tr '[:upper:] ' '[:lower:]-' | tr -cd 'a-z0-9-')"
     if command -v ffmpeg >/dev/null; then
-        target=(--video "$out/$slug.mp4" --overwrite)
+        target=(--video "$out/$slug.mp4")
     else
         rm -rf "${out:?}/$slug"
         target=(--out "$out/$slug")
     fi
     echo "main: $look"
     "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --preroll "$preroll" --offline \
-        --set "Look=$look" "${target[@]}"
+        --set "Look=$look" --overwrite "${target[@]}"
 done
 if command -v ffmpeg >/dev/null; then
     echo "main: a seamless loop of Blizzard"

@@ -1,11 +1,12 @@
 // A tiny FFGL 2.1 source plug-in for the host tests: four parameters, answers
 // shaped like an SDK-built plug-in's (unterminated 16-byte texts, FF_FAIL
 // pointers), and a frame that clears the host framebuffer. GL 1.x calls only,
-// made in the host's current context. Built with FAKE_FAIL_INIT it refuses
-// to initialise; built with FAKE_LONG_GROUP its first parameter's group name
-// is 5,000 characters long, more than any host buffer holds; built with
-// FAKE_ESCAPES_IN_LOG its log text carries terminal escape codes; built with
-// FAKE_FAIL_FRAMES it refuses every frame.
+// made in the host's current context; Level above 3.5 makes a frame fail
+// after a GL error. Built with FAKE_FAIL_INIT it refuses to initialise; built
+// with FAKE_LONG_GROUP its first parameter's group name is 5,000 characters
+// long, more than any host buffer holds; built with FAKE_ESCAPES_IN_LOG its
+// log text carries terminal escape codes; built with FAKE_FAIL_FRAMES it
+// refuses every frame.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -179,6 +180,12 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
 #ifdef FAKE_FAIL_FRAMES
     return Uint(FF_FAIL);
 #endif
+    // The top of Level's range stands for a frame that fails after a GL
+    // error, as one running out of memory does: the host should say why.
+    if (instance->values[Level] > 3.5f) {
+        glEnable(0);
+        return Uint(FF_FAIL);
+    }
     glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);

@@ -9,6 +9,7 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberTest.cpp
     LABELS cpu LIBS tools_render GTest::gtest_main)
 
 # The codec table and the plan of frames: pure, built from their sources
@@ -50,3 +51,11 @@ target_compile_definitions(render_clips_gl_tests PRIVATE
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")
 add_dependencies(render_clips_gl_tests Zel_Snow_FREE)
 target_compile_definitions(render_clips_gl_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+
+# render and gallery under hostile input and interruption, one table of rows.
+zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp LABELS gl
+    LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(hostile_render_tests ffgl-host fake_ffgl)
+target_compile_definitions(hostile_render_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")

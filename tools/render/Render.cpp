@@ -3,8 +3,10 @@
 // makes the render repeatable. Owns its headless context for the whole run.
 #include "tools/common/Command.h"
 #include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
 #include "tools/common/Size.h"
+#include "tools/render/FrameFolder.h"
 #include "tools/render/RenderArgs.h"
 #include "tools/render/RenderClip.h"
 #include "tools/render/RenderPixels.h"
@@ -28,8 +30,9 @@ struct RenderOptions {
     std::string path;
     std::string size = "1920x1080";
     std::string fps = "60";
-    double seconds = 5;
-    std::int64_t frames = -1;
+    // Empty when not given: one of them, or neither for the default 5 s.
+    std::string seconds;
+    std::string frames;
     std::vector<std::string> sets;
     std::string out;
     std::string video;
@@ -39,18 +42,15 @@ struct RenderOptions {
     ClipOptions clip;
 };
 
-std::string FrameName(std::int64_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05lld.png", static_cast<long long>(n));
-    return name;
-}
+// More frames than this starting late is worth a hint.
+constexpr std::int64_t FewLateFrames = 3;
 
 void SleepUntil(std::int64_t deadlineNs) {
     // Real time straight from the kernel: sleeping never meets the offline clock.
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
     ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !common::Interrupted()) {
     }
 }
 
@@ -116,8 +116,7 @@ bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
         return false;
     if (!options.out.empty()) {
         const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
-        const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
-        if (!host::WritePng(file, picture, error, true))
+        if (!WriteFrameFile(options.out, n, picture, error))
             return false;
     }
     return !video || video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
@@ -150,18 +149,30 @@ std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, RenderS
 void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
                   const RenderSession& session) {
     const double wall = static_cast<double>(wallNs) / 1e9;
-    std::printf("rendered %lld frames of %dx%d at %s fps, %s clock (%.3f s of plug-in time)\n",
-                static_cast<long long>(run.frames), run.size.width, run.size.height, options.fps.c_str(),
-                run.clip.offline ? "offline" : "real-time",
-                static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
+    std::printf("rendered %lld frame%s of %dx%d at %s fps, ", static_cast<long long>(run.frames),
+                run.frames == 1 ? "" : "s", run.size.width, run.size.height, options.fps.c_str());
+    if (run.clip.offline)
+        std::printf("offline clock (%.3f s of plug-in time)\n",
+                    static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
+    else
+        // The plug-in saw the clock that passed; a slow render is a slow-motion clip.
+        std::printf("real-time clock: %.3f s passed between the first and the last frame, the clip plays "
+                    "that in %.3f s\n",
+                    static_cast<double>(pace.readings.back() - pace.readings.front()) / 1e9,
+                    static_cast<double>(FrameTimeNs(run.frames - 1, run.rate)) / 1e9);
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
                 static_cast<long long>(ExpectedSteps(pace.readings)));
     if (pace.late > 0)
-        std::printf("  %lld frames started late: the machine is slower than real time at this size\n",
-                    static_cast<long long>(pace.late));
-    if (!options.out.empty() && run.frames > 0)
+        std::printf("  %lld frame%s started late: the machine is slower than real time at this size%s\n",
+                    static_cast<long long>(pace.late), pace.late == 1 ? "" : "s",
+                    pace.late > FewLateFrames
+                        ? "; --offline gives every frame its exact time however long it takes"
+                        : "");
+    if (!options.out.empty() && run.frames == 1)
+        std::printf("  frame %s in %s\n", FrameName(0).c_str(), options.out.c_str());
+    else if (!options.out.empty() && run.frames > 1)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
     PrintClipSummary(options.clip, run.clip, run.request);
@@ -181,10 +192,13 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
     std::vector<std::uint8_t> pixels;
     Progress progress(run.clip.plan.Calls(), "render");
     pace.startNs = common::RealMonotonicNs();
-    for (std::int64_t call = 0; call < run.clip.plan.Calls(); ++call) {
+    for (std::int64_t call = 0; call < run.clip.plan.Calls() && !common::Interrupted(); ++call) {
         PaceFrame(run, call, pace);
-        if (!session.Frame(static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9, &error))
+        if (!session.Frame(static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9, &error)) {
+            // What the host's checks saw is often the cause (GL_OUT_OF_MEMORY).
+            session.ReportProblems(true);
             return Fail(common::ExitPluginFailed, error + " (" + CallName(run.clip.plan, call) + ")");
+        }
         if (!session.ReportProblems(options.strict))
             return common::ExitFailure;
         progress.Update(call + 1);
@@ -193,6 +207,8 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
             return Fail(common::ExitFailure, error);
     }
     progress.Finish();
+    if (common::Interrupted())
+        return common::InterruptExitCode();
     const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
     if (video && !video->Finish(&error))
         return Fail(common::ExitFailure, error);
@@ -205,6 +221,7 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
 }
 
 int RunRender(const RenderOptions& options) {
+    common::InstallInterruptHandlers();
     Run run;
     std::string error;
     const std::optional<common::Size> size = common::SizeOption("--size", options.size, &error);
@@ -218,9 +235,10 @@ int RunRender(const RenderOptions& options) {
         return Fail(common::ExitUsage,
                     "--background expects transparent, black or checker, not '" + options.background + "'");
     run.background = *background;
-    run.frames = options.frames >= 0 ? options.frames : FramesIn(options.seconds, run.rate);
-    if (run.frames < 1)
-        return Fail(common::ExitUsage, "nothing to render: --seconds or --frames gives no frame");
+    const std::optional<std::int64_t> frames = FrameCount(options.seconds, options.frames, run.rate, &error);
+    if (!frames)
+        return Fail(common::ExitUsage, error);
+    run.frames = *frames;
     if (options.out.empty() && options.video.empty() && options.clip.still.empty())
         return Fail(common::ExitUsage,
                     "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
@@ -231,12 +249,8 @@ int RunRender(const RenderOptions& options) {
         return Fail(clipExit, error);
     run.clip = *clip;
     run.frames = clip->plan.frames;
-    if (!options.out.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.out, ec);
-        if (!std::filesystem::is_directory(options.out, ec))
-            return Fail(common::ExitFailure, "cannot make the output folder " + options.out);
-    }
+    if (!options.out.empty() && !PrepareFrameFolder(options.out, options.clip.overwrite, &error))
+        return Fail(common::ExitFailure, error);
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
@@ -258,6 +272,12 @@ int RunRender(const RenderOptions& options) {
     const std::string repeats = session->RepeatSummary();
     if (!repeats.empty())
         common::Complain(repeats);
+    if (exitCode != common::ExitOk && common::Interrupted()) {
+        // Whatever was not finished went with its temporary file; a write cut
+        // short by the signal is the interruption, not a failure of its own.
+        common::Complain("interrupted: only complete files are left");
+        return common::InterruptExitCode();
+    }
     return exitCode;
 }
 
@@ -276,7 +296,7 @@ common::Command AddRender(CLI::App& parent) {
         ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Length of the render")
         ->type_name("SECONDS")
-        ->capture_default_str();
+        ->default_str("5");
     app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)")->type_name("N");
     app->add_option("--set", options->sets,
                     "Parameter value, Name=Value (repeatable): options by element name, switches on/off")

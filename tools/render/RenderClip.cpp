@@ -50,7 +50,8 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
     app->add_option("--substeps", options->substeps,
                     "Plug-in frames drawn per frame written (default: enough to reach 20 fps)")
         ->type_name("N");
-    app->add_flag("--overwrite", options->overwrite, "Replace an existing video or still");
+    app->add_flag("--overwrite", options->overwrite,
+                  "Replace an existing video or still, or the frames already in --out (removed first)");
     app->add_option("--stall-timeout", options->stallSeconds,
                     "Seconds ffmpeg may take no frame data (or write nothing once they are in) before it "
                     "counts as stalled")

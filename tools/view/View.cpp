@@ -4,6 +4,7 @@
 #include "tools/common/Command.h"
 #include "tools/common/Count.h"
 #include "tools/common/Load.h"
+#include "tools/common/Number.h"
 #include "tools/view/ViewApp.h"
 
 #include <memory>
@@ -26,7 +27,8 @@ constexpr int MaxFrame = 999999999;
 
 // A frame number of at least 1, or 0.
 int FrameNumber(const std::string& text) {
-    return static_cast<int>(common::ParseCount(text, 1, MaxFrame).value_or(0));
+    const std::int64_t frame = common::ParseWhole(text).value_or(0);
+    return frame >= 1 && frame <= MaxFrame ? static_cast<int>(frame) : 0;
 }
 
 // Breaks after a comma so that no line of the help passes 80 columns.
