@@ -1,11 +1,16 @@
-// libpng's simplified API: it reports errors through the image record instead
-// of longjmp, which keeps C++ frames out of the error path.
+// stb_image_write and stb_image, the same encoder and decoder on every
+// platform. The file is encoded in memory first, so a failed write is ours to
+// report with its reason and to clean up.
 #include "host/Png.h"
 
-#include <png.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace host {
 
@@ -31,6 +36,14 @@ std::vector<std::uint8_t> GreyPixels(const Image& image) {
     return grey;
 }
 
+void AppendBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+
+// stb's compression level is a process-wide setting.
+std::mutex levelLock;
+
 } // namespace
 
 bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast) {
@@ -39,23 +52,33 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
         *error = "cannot write " + path + ": the image has no pixels or a wrong size";
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
     // White snow on black or grey is common: stored as grey, losslessly.
     const bool grey = AllGrey(image);
     const std::vector<std::uint8_t> greyPixels = grey ? GreyPixels(image) : std::vector<std::uint8_t>();
-    if (grey)
-        png.format = image.channels == 4 ? PNG_FORMAT_GA : PNG_FORMAT_GRAY;
-    else
-        png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const void* data = grey ? greyPixels.data() : image.pixels.data();
-    if (!png_image_write_to_file(&png, path.c_str(), 0, data, 0, nullptr)) {
-        *error = "cannot write " + path + ": " + png.message;
-        png_image_free(&png);
+    const int channels = grey ? image.channels - 2 : image.channels;
+    const std::uint8_t* data = grey ? greyPixels.data() : image.pixels.data();
+    std::vector<unsigned char> encoded;
+    int encodedOk = 0;
+    {
+        std::lock_guard<std::mutex> hold(levelLock);
+        stbi_write_png_compression_level = fast ? 1 : 8;
+        encodedOk = stbi_write_png_to_func(AppendBytes, &encoded, image.width, image.height, channels, data,
+                                           image.width * channels);
+    }
+    if (!encodedOk) {
+        *error = "cannot write " + path + ": out of memory while encoding";
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
         std::remove(path.c_str());
         return false;
     }
@@ -63,24 +86,34 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string* error) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        *error = "cannot read " + path + ": " + png.message;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    png.format = PNG_FORMAT_RGBA;
+    unsigned char signature[8] = {};
+    const bool isPng = std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
+                       std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature) == 0;
+    if (!isPng) {
+        std::fclose(file);
+        *error = "cannot read " + path + ": not a PNG file";
+        return std::nullopt;
+    }
+    std::rewind(file);
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+        stbi_load_from_file(file, &width, &height, &channels, 4), &stbi_image_free);
+    std::fclose(file);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        *error = "cannot read " + path + ": " + (why ? why : "unknown reason");
+        return std::nullopt;
+    }
     Image image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
+    image.width = width;
+    image.height = height;
     image.channels = 4;
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        *error = "cannot read " + path + ": " + png.message;
-        png_image_free(&png);
-        return std::nullopt;
-    }
+    image.pixels.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
     return image;
 }
 

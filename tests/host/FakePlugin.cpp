@@ -6,6 +6,7 @@
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <string>

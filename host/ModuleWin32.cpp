@@ -1,0 +1,63 @@
+// LoadLibrary-based module loading, the Windows counterpart of Module.cpp.
+// A DLL's exports are private to whoever asks GetProcAddress, so plug-ins
+// loaded side by side never see each other's symbols.
+#include "host/Module.h"
+
+#include <windows.h>
+
+namespace host {
+
+namespace {
+
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
+    // A bare file name would send LoadLibrary through the DLL search path; a
+    // host given a file means that file.
+    const std::string file = path.find_first_of("/\\") == std::string::npos ? ".\\" + path : path;
+    // No "cannot find" dialog box: a failure is reported, not shown.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    HMODULE handle = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::string why = handle ? std::string() : LastErrorText();
+    SetThreadErrorMode(oldMode, nullptr);
+    if (!handle) {
+        if (error)
+            *error = "cannot load " + path + ": " + why;
+        return nullptr;
+    }
+    auto plugMain = reinterpret_cast<PlugMainFn>(reinterpret_cast<void*>(GetProcAddress(handle, "plugMain")));
+    if (!plugMain) {
+        if (error)
+            *error = path + " is not an FFGL plug-in: it exports no plugMain";
+        FreeLibrary(handle);
+        return nullptr;
+    }
+    std::unique_ptr<Module> module(new Module);
+    module->handle = handle;
+    module->plugMain = plugMain;
+    module->setLogCallback =
+        reinterpret_cast<SetLogCallbackFn>(reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback")));
+    module->path = path;
+    return module;
+}
+
+Module::~Module() {
+    if (handle)
+        FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+} // namespace host
