@@ -3,6 +3,8 @@
 // loaded side by side never see each other's symbols.
 #include "host/Module.h"
 
+#include "host/PeCheck.h"
+
 #include <windows.h>
 
 namespace host {
@@ -28,6 +30,12 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     // A bare file name would send LoadLibrary through the DLL search path; a
     // host given a file means that file.
     const std::string file = path.find_first_of("/\\") == std::string::npos ? ".\\" + path : path;
+    std::string checked;
+    if (!CheckPeModule(file, &checked)) {
+        if (error)
+            *error = "cannot load " + path + ": " + checked;
+        return nullptr;
+    }
     // No "cannot find" dialog box: a failure is reported, not shown.
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
@@ -39,18 +47,22 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
             *error = "cannot load " + path + ": " + why;
         return nullptr;
     }
-    auto plugMain = reinterpret_cast<PlugMainFn>(reinterpret_cast<void*>(GetProcAddress(handle, "plugMain")));
-    if (!plugMain) {
+    auto* entry = reinterpret_cast<void*>(GetProcAddress(handle, "plugMain"));
+    auto* logEntry = reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback"));
+    const char* refusal = !entry                                     ? "it exports no plugMain"
+                          : !IsFunctionAddress(entry)                ? "its plugMain is not a function"
+                          : logEntry && !IsFunctionAddress(logEntry) ? "its SetLogCallback is not a function"
+                                                                     : nullptr;
+    if (refusal) {
         if (error)
-            *error = path + " is not an FFGL plug-in: it exports no plugMain";
+            *error = path + " is not an FFGL plug-in: " + refusal;
         FreeLibrary(handle);
         return nullptr;
     }
     std::unique_ptr<Module> module(new Module);
     module->handle = handle;
-    module->plugMain = plugMain;
-    module->setLogCallback =
-        reinterpret_cast<SetLogCallbackFn>(reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback")));
+    module->plugMain = reinterpret_cast<PlugMainFn>(entry);
+    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(logEntry);
     module->path = path;
     return module;
 }
