@@ -1,28 +1,31 @@
 // zel-bench-passes: each pass of the frame driver timed on its own, through the
-// engine's static libraries, with a clock of the bench's own. Runs the passes
-// in the driver's order with a glFinish between them, so each pass pays for
-// its own deferred work; whole frames through ProcessFrame are timed beside
-// them. Makes its own headless context; frees every GL object it made.
+// engine's static libraries, with a clock of the bench's own. The driver runs
+// its own frame and hands each pass to the bench's hook, which times it with a
+// glFinish on either side, so each pass pays for its own deferred work; whole
+// frames through ProcessFrame are timed beside them. Makes its own headless
+// context; frees every GL object it made.
 #include "bench/Allocations.h"
+#include "bench/kit/Configs.h"
+#include "bench/kit/CountedFrame.h"
+#include "bench/kit/GlCallCounter.h"
+#include "bench/kit/Machine.h"
+#include "bench/kit/Reference.h"
+#include "bench/kit/Report.h"
+#include "bench/kit/Timer.h"
 #include "engine/DrivenClock.h"
-#include "engine/FramePasses.h"
+#include "engine/FrameDriver.h"
 #include "engine/LookPresets.h"
-#include "ffgl/FFGLScopedBindings.h"
 #include "host/Framebuffer.h"
-#include "host/GlCallCounter.h"
 #include "host/GlDebug.h"
 #include "host/HeadlessContext.h"
 #include "shaders/CreditGlyphs.h"
-#include "tools/BenchReference.h"
-#include "tools/BenchReport.h"
-#include "tools/BenchTimer.h"
 
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -39,15 +42,6 @@ struct Options {
     int warmup = 0;
 };
 
-struct Config {
-    std::string label;
-    std::string group;
-    int look = 0;
-    int width = 0;
-    int height = 0;
-    float amount = 0.5f;
-};
-
 // The plug-in's parameter defaults, in its index order.
 void DefaultParameters(float (&p)[12]) {
     const float defaults[12] = {0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
@@ -55,228 +49,218 @@ void DefaultParameters(float (&p)[12]) {
         p[i] = defaults[i];
 }
 
-std::string Label(int look, int w, int h, float amount, bool showAmount) {
-    std::string label =
-        std::string(engine::LookPresets[look].name) + " " + std::to_string(w) + "x" + std::to_string(h);
-    if (showAmount) {
-        char text[32];
-        std::snprintf(text, sizeof text, " A%g", static_cast<double>(amount));
-        label += text;
-    }
-    return label;
+std::vector<bench::kit::Config> MakeConfigs(const Options& o) {
+    bench::kit::ConfigChoice choice;
+    for (const engine::LookPreset& look : engine::LookPresets)
+        choice.looks.push_back(look.name);
+    choice.dense = "Blizzard";
+    choice.quick = o.quick;
+    choice.full = o.full;
+    // The composite's growth with pixels is fitted over the looks' own sizes.
+    choice.pixelSweep = false;
+    return bench::kit::MakeConfigs(choice);
 }
 
-std::vector<Config> MakeConfigs(const Options& o) {
-    std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
-    if (o.full)
-        sizes.push_back({7680, 4320});
-    int looks = engine::LookCount;
-    std::pair<int, int> wide = {8400, 1000};
-    std::pair<int, int> growth = {1920, 1080};
-    std::vector<float> amounts = {0.25f, 0.75f, 1.0f};
-    if (o.quick) {
-        sizes = {{160, 90}, {320, 180}};
-        looks = 1;
-        wide = {840, 100};
-        growth = {160, 90};
-        amounts = {1.0f};
-    }
-    const int blizzard = 2;
-    std::vector<Config> configs;
-    for (int look = 0; look < looks; ++look)
-        for (auto [w, h] : sizes)
-            configs.push_back({Label(look, w, h, 0.5f, false), "looks", look, w, h, 0.5f});
-    configs.push_back({Label(blizzard, wide.first, wide.second, 1.0f, true), "max", blizzard, wide.first,
-                       wide.second, 1.0f});
-    for (float a : amounts)
-        configs.push_back({Label(blizzard, growth.first, growth.second, a, true), "growth", blizzard,
-                           growth.first, growth.second, a});
-    return configs;
+int LookIndex(const std::string& name) {
+    for (int i = 0; i < engine::LookCount; ++i)
+        if (name == engine::LookPresets[i].name)
+            return i;
+    return 0;
 }
 
 struct Samples {
-    std::vector<tools::FrameCost> costs;
+    std::vector<bench::kit::FrameCost> costs;
     std::uint64_t calls = 0;
     std::map<std::string, std::uint64_t> byName;
 };
 
 struct Bench {
     Options options;
-    tools::FrameTimer timer;
+    bench::kit::FrameTimer timer;
     unsigned int samplesQuery = 0;
-    tools::BenchResult result;
+    bench::kit::BenchResult result;
     std::vector<std::string> allocationNotes;
-    std::vector<std::pair<std::pair<int, int>, tools::ReferenceSamples>> references;
+    bench::kit::ReferencePool references;
 };
 
-// Times one pass and counts its GL calls.
+// Times one pass or frame and counts its GL calls.
 void Time(Bench& b, Samples& into, const std::function<void()>& pass) {
-    host::TakeGlCalls();
-    into.costs.push_back(b.timer.Measure([&] {
-        host::SetGlCounting(true);
-        pass();
-        host::SetGlCounting(false);
-    }));
-    const host::GlCalls calls = host::TakeGlCalls();
-    into.calls = calls.total;
-    into.byName = calls.byName;
+    const bench::kit::CountedFrame f = bench::kit::MeasureCounted(b.timer, pass);
+    into.costs.push_back(f.cost);
+    into.calls = f.calls.total;
+    into.byName = f.calls.byName;
 }
 
-void RunConfig(Bench& b, const Config& c) {
-    std::fprintf(stderr, "passes: %s\n", c.label.c_str());
-    host::Framebuffer target;
-    tools::ReferencePasses references;
-    std::string error;
-    if (!target.Create(c.width, c.height, host::PixelFormat::RGBA8, &error) ||
-        !references.Create(c.width, c.height, &error)) {
-        b.result.warnings.push_back(c.label + ": " + error);
-        references.Release();
-        target.Release();
-        return;
+// The driver's own passes, each timed as the driver hands it over.
+class PassTimer final : public engine::PassHook {
+  public:
+    PassTimer(Bench& b, std::map<std::string, Samples>& passes) : b(b), passes(passes) {}
+    void Run(const char* name, const std::function<void()>& pass) override {
+        stepped = stepped || std::strcmp(name, "mips") == 0;
+        Time(b, passes[name], pass);
     }
+    bool stepped = false;
+
+  private:
+    Bench& b;
+    std::map<std::string, Samples>& passes;
+};
+
+// Fragments the sprite pass blends, counted by a samples query around it.
+class SpriteSamples final : public engine::PassHook {
+  public:
+    explicit SpriteSamples(unsigned int query) : query(query) {}
+    void Run(const char* name, const std::function<void()>& pass) override {
+        const bool sprites = std::strcmp(name, "sprites") == 0;
+        if (sprites)
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+        pass();
+        if (sprites)
+            glEndQuery(GL_SAMPLES_PASSED);
+    }
+
+  private:
+    unsigned int query;
+};
+
+// One configuration's target, reference passes, engine resources and inputs.
+struct Rig {
+    host::Framebuffer target;
+    bench::kit::ReferencePasses references;
     engine::GpuResources gpu;
-    if (engine::InitGL(gpu) != FF_SUCCESS) {
-        b.result.warnings.push_back(c.label + ": InitGL failed");
+    engine::FrameTiming timing;
+    float params[12] = {};
+    std::int32_t credit[28] = {};
+    engine::Viewport viewport{};
+    std::int64_t now = 0;
+
+    engine::FrameInputs Inputs() const { return {params, credit, viewport, target.Name()}; }
+    // The next frame steps: one 60 Hz interval later.
+    void Advance() { engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs); }
+    engine::FrameSettings Settings() const { return engine::ComputeFrameSettings(params, viewport); }
+    void Release() {
         engine::DeInitGL(gpu);
         references.Release();
         target.Release();
-        return;
     }
-    engine::FrameTiming timing;
-    float params[12];
-    DefaultParameters(params);
-    params[engine::ParamLook] = static_cast<float>(c.look);
-    params[engine::ParamAmount] = c.amount;
-    std::int32_t credit[28];
-    shaders::PackCreditWords(shaders::CreditText, credit);
-    const engine::Viewport viewport{0, 0, static_cast<std::uint32_t>(c.width),
-                                    static_cast<std::uint32_t>(c.height)};
-    const engine::FrameInputs in{params, credit, viewport, target.Name()};
-    std::int64_t now = 0;
+};
 
-    // Allocations are counted inside ProcessFrame only, not in the bench.
-    auto frame = [&] {
-        bench::CountAllocations(true);
-        engine::ProcessFrame(gpu, timing, in);
-        bench::CountAllocations(false);
-    };
-    engine::SetDrivenClockNs(now);
-    target.Bind();
-    frame();
-    bench::TakeAllocations();
-    for (int i = 0; i < b.options.warmup; ++i) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
-        target.Bind();
-        frame();
-        target.Bind();
-        frame();
+bool SetUp(Rig& rig, const bench::kit::Config& c, std::string* error) {
+    if (!rig.target.Create(c.width, c.height, host::PixelFormat::RGBA8, error) ||
+        !rig.references.Create(c.width, c.height, error))
+        return false;
+    if (engine::InitGL(rig.gpu) != FF_SUCCESS) {
+        *error = "InitGL failed";
+        return false;
     }
-    bench::TakeAllocations();
-    tools::ReferenceSamples unused;
-    tools::MeasureReferenceFrames(b.timer, references, target, unused);
+    DefaultParameters(rig.params);
+    rig.params[engine::ParamLook] = static_cast<float>(LookIndex(c.look));
+    if (c.amount)
+        rig.params[engine::ParamAmount] = *c.amount;
+    shaders::PackCreditWords(shaders::CreditText, rig.credit);
+    rig.viewport = {0, 0, static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height)};
+    engine::SetDrivenClockNs(rig.now);
+    return true;
+}
 
-    // Frames per run: as many as fit the budget, at least two, unless fixed.
-    int frames = b.options.frames;
-    if (frames <= 0) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
-        target.Bind();
-        const tools::FrameCost probe = b.timer.Measure(frame);
-        const double budgetMs = b.options.quick ? 100.0 : 1000.0;
-        frames = std::clamp(static_cast<int>(budgetMs / std::max(3.0 * probe.frameMs, 1.0)), 2, 5);
-    }
-    bench::TakeAllocations();
-
+struct Measured {
     std::map<std::string, Samples> passes;
     std::uint64_t allocations = 0;
     int framesCounted = 0;
-    tools::ReferenceSamples own;
+    bench::kit::ReferenceSamples own;
+    std::optional<std::uint64_t> fragments;
+};
+
+// Unmeasured frames first, then the frames per run from a probe.
+int WarmUp(Bench& b, Rig& rig, const std::function<void()>& frame) {
+    rig.target.Bind();
+    frame();
+    for (int i = 0; i < b.options.warmup; ++i) {
+        rig.Advance();
+        rig.target.Bind();
+        frame();
+        rig.target.Bind();
+        frame();
+    }
+    bench::kit::ReferenceSamples unused;
+    bench::kit::MeasureReferenceFrames(b.timer, rig.references, rig.target, unused);
+    int frames = b.options.frames;
+    if (frames <= 0) {
+        rig.Advance();
+        rig.target.Bind();
+        // Each measured frame is timed three ways: whole twice, then pass by pass.
+        frames = bench::kit::FramesForBudget(3.0 * b.timer.Measure(frame).frameMs, b.options.quick);
+    }
+    bench::TakeAllocations();
+    return frames;
+}
+
+Measured Measure(Bench& b, Rig& rig, const bench::kit::Config& c) {
+    const engine::FrameInputs in = rig.Inputs();
+    // Allocations are counted inside ProcessFrame only, not in the bench.
+    auto frame = [&] {
+        bench::CountAllocations(true);
+        engine::ProcessFrame(rig.gpu, rig.timing, in);
+        bench::CountAllocations(false);
+    };
+    const int frames = WarmUp(b, rig, frame);
+    Measured m;
     for (int r = 0; r < b.options.runs; ++r) {
-        tools::MeasureReferenceFrames(b.timer, references, target, own);
+        bench::kit::MeasureReferenceFrames(b.timer, rig.references, rig.target, m.own);
         for (int f = 0; f < frames; ++f) {
             // Whole frames first: one composite-only (the clock holds), one step.
-            target.Bind();
-            Time(b, passes["frame: composite-only"], frame);
-            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
-            target.Bind();
-            Time(b, passes["frame: step"], frame);
-            allocations += bench::TakeAllocations();
-            framesCounted += 2;
+            rig.target.Bind();
+            Time(b, m.passes["frame: composite-only"], frame);
+            rig.Advance();
+            rig.target.Bind();
+            Time(b, m.passes["frame: step"], frame);
+            m.allocations += bench::TakeAllocations();
+            m.framesCounted += 2;
 
-            // The same step pass by pass, in ProcessFrame's order.
-            engine::SetDrivenClockNs(now += tools::StepIntervalNs);
-            target.Bind();
-            const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
-            engine::AdvanceClock(timing, engine::DrivenClockNs());
-            engine::FitAccumulationTarget(gpu, timing, s);
-            if (!engine::StepDue(timing)) {
+            // The same step pass by pass, as the driver runs it.
+            rig.Advance();
+            rig.target.Bind();
+            PassTimer passes(b, m.passes);
+            engine::ProcessFrame(rig.gpu, rig.timing, in, &passes);
+            if (!passes.stepped)
                 b.result.warnings.push_back(c.label + ": the driven clock did not make a step due");
-                continue;
-            }
-            const engine::StepValues step = engine::TakeStep(timing, s);
-            if (s.particleCount > 0)
-                Time(b, passes["simulation"], [&] { engine::RunSimulation(gpu, s, step); });
-            ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
-            Time(b, passes["clear"], [&] { engine::ClearSpriteTarget(s); });
-            if (s.particleCount > 0)
-                Time(b, passes["sprites"], [&] { engine::RunSprites(gpu, s, engine::SpriteTime(timing)); });
-            Time(b, passes["mips"], [&] { engine::RebuildMips(gpu); });
-            binding.EndScope();
-            Time(b, passes["composite"], [&] { engine::RunComposite(gpu, in, s); });
         }
     }
-
     // Blended sprite fragments, for the bytes the sprite pass moves.
-    const engine::FrameSettings s = engine::ComputeFrameSettings(params, viewport);
-    std::optional<std::uint64_t> fragments;
-    if (s.particleCount > 0) {
-        engine::SetDrivenClockNs(now += tools::StepIntervalNs);
-        engine::AdvanceClock(timing, engine::DrivenClockNs());
-        const engine::StepValues step = engine::TakeStep(timing, s);
-        engine::RunSimulation(gpu, s, step);
-        ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
-        engine::ClearSpriteTarget(s);
-        glBeginQuery(GL_SAMPLES_PASSED, b.samplesQuery);
-        engine::RunSprites(gpu, s, engine::SpriteTime(timing));
-        glEndQuery(GL_SAMPLES_PASSED);
-        engine::RebuildMips(gpu);
-        binding.EndScope();
+    if (rig.Settings().particleCount > 0) {
+        rig.Advance();
+        SpriteSamples samples(b.samplesQuery);
+        engine::ProcessFrame(rig.gpu, rig.timing, in, &samples);
         GLuint64 n = 0;
         glGetQueryObjectui64v(b.samplesQuery, GL_QUERY_RESULT, &n);
-        fragments = n;
+        m.fragments = n;
     }
-    engine::DeInitGL(gpu);
-    references.Release();
-    target.Release();
-    const tools::ReferenceResult ownResult = own.Result(c.width, c.height);
-    bool pooled = false;
-    for (auto& [size, samples] : b.references)
-        if (size == std::pair{c.width, c.height}) {
-            samples.Add(own);
-            pooled = true;
-        }
-    if (!pooled)
-        b.references.push_back({{c.width, c.height}, own});
+    return m;
+}
 
-    const std::vector<tools::PassBytes> bytes =
-        tools::EstimateBytes(c.width, c.height, static_cast<std::uint64_t>(s.particleCount), fragments, 4);
+void Report(Bench& b, const bench::kit::Config& c, const Measured& m, std::uint64_t flakes) {
+    const bench::kit::ReferenceResult ownResult = m.own.Result(c.width, c.height);
+    bench::kit::PoolAt(b.references, c.width, c.height).Add(m.own);
+    const std::vector<bench::kit::PassBytes> bytes =
+        bench::kit::EstimateBytes(c.width, c.height, flakes, m.fragments, 4);
     const char* order[] = {"simulation", "clear", "sprites", "mips", "composite", "frame: composite-only",
                            "frame: step"};
     for (const char* name : order) {
-        auto it = passes.find(name);
-        if (it == passes.end())
+        auto it = m.passes.find(name);
+        if (it == m.passes.end())
             continue;
-        tools::PassResult p;
+        bench::kit::PassResult p;
         p.config = c.label;
         p.group = c.group;
         p.width = c.width;
         p.height = c.height;
-        p.flakes = static_cast<std::uint64_t>(s.particleCount);
+        p.flakes = flakes;
         p.pass = name;
-        p.cost = tools::SummariseCosts(it->second.costs);
-        p.ratios = tools::Ratios(p.cost.frame.median, ownResult);
+        p.cost = bench::kit::SummariseCosts(it->second.costs);
+        p.ratios = bench::kit::Ratios(p.cost.frame.median, ownResult);
         p.glCalls = it->second.calls;
         p.callsByName = it->second.byName;
-        for (const tools::PassBytes& pb : bytes)
+        for (const bench::kit::PassBytes& pb : bytes)
             if (pb.pass == name) {
                 p.bytesRead = pb.read;
                 p.bytesWritten = pb.written;
@@ -285,8 +269,23 @@ void RunConfig(Bench& b, const Config& c) {
     }
     char note[160];
     std::snprintf(note, sizeof note, "%s: %.2f heap allocations per frame inside ProcessFrame",
-                  c.label.c_str(), static_cast<double>(allocations) / std::max(framesCounted, 1));
+                  c.label.c_str(), static_cast<double>(m.allocations) / std::max(m.framesCounted, 1));
     b.allocationNotes.push_back(note);
+}
+
+void RunConfig(Bench& b, const bench::kit::Config& c) {
+    std::fprintf(stderr, "passes: %s\n", c.label.c_str());
+    Rig rig;
+    std::string error;
+    if (!SetUp(rig, c, &error)) {
+        b.result.warnings.push_back(c.label + ": " + error);
+        rig.Release();
+        return;
+    }
+    const Measured m = Measure(b, rig, c);
+    const std::uint64_t flakes = static_cast<std::uint64_t>(rig.Settings().particleCount);
+    rig.Release();
+    Report(b, c, m, flakes);
 }
 
 // The host-side CPU of a call, where the GL work is next to nothing: many
@@ -318,12 +317,12 @@ void MeasureCpu(Bench& b) {
     for (int i = -10; i < frames; ++i) {
         for (bool isStep : {false, true}) {
             if (isStep)
-                engine::SetDrivenClockNs(now += tools::StepIntervalNs);
+                engine::SetDrivenClockNs(now += bench::kit::StepIntervalNs);
             target.Bind();
             glFinish();
-            const long long t0 = tools::ThreadCpuNs();
+            const long long t0 = bench::kit::ThreadCpuNs();
             engine::ProcessFrame(gpu, timing, in);
-            const long long t1 = tools::ThreadCpuNs();
+            const long long t1 = bench::kit::ThreadCpuNs();
             glFinish();
             if (i >= 0)
                 (isStep ? step : composite).push_back(static_cast<double>(t1 - t0) / 1.0e6);
@@ -331,13 +330,13 @@ void MeasureCpu(Bench& b) {
     }
     for (auto [name, samples] :
          {std::pair{"CPU: composite-only call", &composite}, std::pair{"CPU: step call", &step}}) {
-        tools::PassResult p;
+        bench::kit::PassResult p;
         p.config = "host-side CPU " + std::to_string(W) + "x" + std::to_string(H);
         p.group = "cpu";
         p.width = W;
         p.height = H;
         p.pass = name;
-        p.cost.frame = tools::Summarise(*samples);
+        p.cost.frame = bench::kit::Summarise(*samples);
         p.cost.cpu = p.cost.frame;
         b.result.passes.push_back(p);
     }
@@ -345,11 +344,11 @@ void MeasureCpu(Bench& b) {
     const char* names[] = {"Acc", "Texel", "Px", "Glow", "Black", "Credit", "CRB", "Res", "Org"};
     const int rounds = b.options.quick ? 20000 : 200000;
     GLint sink = 0;
-    const long long t0 = tools::ThreadCpuNs();
+    const long long t0 = bench::kit::ThreadCpuNs();
     for (int r = 0; r < rounds; ++r)
         for (const char* name : names)
             sink += gpu.compositeShader.FindUniform(name);
-    const long long t1 = tools::ThreadCpuNs();
+    const long long t1 = bench::kit::ThreadCpuNs();
     char note[160];
     std::snprintf(note, sizeof note,
                   "uniform lookup (FFGLShader::FindUniform, cached): %.1f ns per name (%d)",
@@ -360,19 +359,19 @@ void MeasureCpu(Bench& b) {
 }
 
 // Per-pass growth with the flake count at the growth viewport.
-void FitPasses(tools::BenchResult& r) {
+void FitPasses(bench::kit::BenchResult& r) {
     for (const char* pass : {"simulation", "sprites", "frame: step"}) {
-        tools::GrowthFit fit{std::string(pass) + " vs flakes", "flakes", {}, {}, {}};
+        bench::kit::GrowthFit fit{std::string(pass) + " vs flakes", "flakes", {}, {}, {}};
         std::vector<double> cpu;
         std::string at;
-        for (const tools::PassResult& p : r.passes) {
+        for (const bench::kit::PassResult& p : r.passes) {
             if (p.group != "growth" && !(p.group == "looks" && p.config.rfind("Blizzard", 0) == 0))
                 continue;
             if (p.pass != pass)
                 continue;
             // Only the growth viewport: the group's size.
             bool growthSize = false;
-            for (const tools::PassResult& g : r.passes)
+            for (const bench::kit::PassResult& g : r.passes)
                 growthSize =
                     growthSize || (g.group == "growth" && g.width == p.width && g.height == p.height);
             if (!growthSize)
@@ -382,24 +381,24 @@ void FitPasses(tools::BenchResult& r) {
             fit.ms.push_back(p.cost.frame.median);
             cpu.push_back(p.cost.cpu.median);
         }
-        tools::AddFits(r, fit.name + " (Blizzard " + at + ")", "flakes", fit.xs, fit.ms, cpu);
+        bench::kit::AddFits(r, fit.name + " (Blizzard " + at + ")", "flakes", fit.xs, fit.ms, cpu);
     }
-    tools::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
-    for (const tools::PassResult& p : r.passes)
+    bench::kit::GrowthFit composite{"composite pass vs pixels (Gentle Dora)", "pixels", {}, {}, {}};
+    for (const bench::kit::PassResult& p : r.passes)
         if (p.pass == "composite" && p.group == "looks" &&
             p.config.rfind(engine::LookPresets[0].name, 0) == 0) {
             composite.xs.push_back(static_cast<double>(p.width) * p.height);
             composite.ms.push_back(p.cost.frame.median);
         }
-    composite.line = tools::FitLine(composite.xs, composite.ms);
+    composite.line = bench::kit::FitLine(composite.xs, composite.ms);
     r.growth.push_back(composite);
 }
 
 int Run(Options o) {
     if (o.runs <= 0)
-        o.runs = o.quick ? 1 : 3;
+        o.runs = bench::kit::DefaultRuns(o.quick);
     if (o.warmup <= 0)
-        o.warmup = o.quick ? 1 : 2;
+        o.warmup = bench::kit::DefaultWarmup(o.quick);
     std::string error;
     std::unique_ptr<host::HeadlessContext> context = host::HeadlessContext::Create(&error);
     if (!context) {
@@ -407,28 +406,24 @@ int Run(Options o) {
         return 1;
     }
     host::EnableGlDebug();
-    host::InstallGlCallCounter();
+    bench::kit::InstallGlCallCounter();
 
     Bench b;
     b.options = o;
     b.result.plugin = "engine passes (static libraries)";
-    b.result.mode = o.quick ? "quick" : o.full ? "full" : "default";
-    b.result.cores = tools::CoresAvailable();
-    const char* lp = std::getenv("LP_NUM_THREADS");
-    b.result.lpThreads = lp ? lp : "default";
+    b.result.mode = bench::kit::ModeName(o.quick, o.full);
+    bench::kit::DescribeMachine(b.result);
     b.result.runs = o.runs;
     b.result.frames = o.frames;
     b.result.warmup = o.warmup;
     b.result.offlineClock = true;
     b.result.coreCallsCounted = true;
-    if (const GLubyte* renderer = glGetString(GL_RENDERER))
-        b.result.renderer = reinterpret_cast<const char*>(renderer);
     if (!b.timer.Create()) {
         std::fprintf(stderr, "zel-bench-passes: no GL query object\n");
         return 1;
     }
     glGenQueries(1, &b.samplesQuery);
-    for (const Config& c : MakeConfigs(o))
+    for (const bench::kit::Config& c : MakeConfigs(o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
             RunConfig(b, c);
     if (o.only.empty())
@@ -438,15 +433,15 @@ int Run(Options o) {
     for (const std::string& e : host::TakeGlErrors())
         b.result.warnings.push_back("GL error: " + e);
     context.reset();
-    tools::PoolReferences(b.result, b.references);
+    bench::kit::PoolReferences(b.result, b.references);
     FitPasses(b.result);
     for (const std::string& n : b.allocationNotes)
         b.result.notes.push_back(n);
 
-    tools::PrintTable(b.result);
+    bench::kit::PrintTable(b.result);
     if (!o.json.empty()) {
         std::ofstream out(o.json);
-        out << tools::ToJson(b.result).dump(2) << "\n";
+        out << bench::kit::ToJson(b.result).dump(2) << "\n";
         if (!out) {
             std::fprintf(stderr, "zel-bench-passes: cannot write %s\n", o.json.c_str());
             return 1;

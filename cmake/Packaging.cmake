@@ -19,10 +19,8 @@ else()
     set(ZEL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
 
-if(TARGET Zel_Snow_FREE)
-    # A module has no dependants to find it, so no RPATH and no soname links.
-    install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
-endif()
+# A module has no dependants to find it, so no RPATH and no soname links.
+install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
 if(TARGET ffgl-host)
     install(TARGETS ffgl-host RUNTIME DESTINATION ${ZEL_INSTALL_BINDIR} COMPONENT tools)
 endif()

@@ -72,16 +72,24 @@ void SendSpriteUniforms(ffglex::FFGLShader& sh, const FrameSettings& s, float fr
 }
 
 void SendCompositeUniforms(ffglex::FFGLShader& sh, const FrameSettings& s,
-                           const std::int32_t (&creditWords)[28]) {
+                           const std::int32_t (&creditWords)[shaders::CreditWordCount]) {
     sh.Set("Acc", 0);
     sh.Set("Texel", s.Texel[0], s.Texel[1]);
     sh.Set("Px", s.Px);
     sh.Set("Glow", s.Glow);
     sh.Set("Black", s.Black);
     glUniform1i(sh.FindUniform("Credit"), s.Credit);
-    glUniform1iv(sh.FindUniform("CRB"), 28, creditWords);
+    glUniform1iv(sh.FindUniform("CRB"), shaders::CreditWordCount, creditWords);
     glUniform2i(sh.FindUniform("Res"), s.Res[0], s.Res[1]);
     glUniform2i(sh.FindUniform("Org"), s.Org[0], s.Org[1]);
+}
+
+// Without a hook the pass runs directly: no std::function on the module's path.
+template <typename Pass> void RunPass(PassHook* hook, const char* name, Pass&& pass) {
+    if (hook)
+        hook->Run(name, pass);
+    else
+        pass();
 }
 
 } // namespace
@@ -155,16 +163,16 @@ void RebuildMips(GpuResources& gpu) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
+void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s, PassHook* hook) {
     const StepValues step = TakeStep(timing, s);
     if (s.particleCount > 0)
-        RunSimulation(gpu, s, step);
+        RunPass(hook, "simulation", [&] { RunSimulation(gpu, s, step); });
 
     ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
-    ClearSpriteTarget(s);
+    RunPass(hook, "clear", [&] { ClearSpriteTarget(s); });
     if (s.particleCount > 0)
-        RunSprites(gpu, s, SpriteTime(timing));
-    RebuildMips(gpu);
+        RunPass(hook, "sprites", [&] { RunSprites(gpu, s, SpriteTime(timing)); });
+    RunPass(hook, "mips", [&] { RebuildMips(gpu); });
     binding.EndScope();
 }
 
@@ -183,14 +191,14 @@ void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings&
     program.EndScope();
 }
 
-FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in) {
+FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in, PassHook* hook) {
     const FrameSettings s = ComputeFrameSettings(in.paramValues, in.viewport);
     AdvanceClock(timing, MonotonicNs());
     if (!FitAccumulationTarget(gpu, timing, s))
         return FF_FAIL;
     if (StepDue(timing))
-        RunStep(gpu, timing, s);
-    RunComposite(gpu, in, s);
+        RunStep(gpu, timing, s, hook);
+    RunPass(hook, "composite", [&] { RunComposite(gpu, in, s); });
     return FF_SUCCESS;
 }
 

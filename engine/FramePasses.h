@@ -1,7 +1,7 @@
 // The passes of one frame, each on its own, as the frame driver runs them in
 // order: target fitting, simulation, sprite-target clear, sprites, mip rebuild
-// and composite. Exposed so that a bench can time them apart; ProcessFrame is
-// the only caller in the module. All need the host's context current.
+// and composite. ProcessFrame is their only caller; a bench times them
+// through its PassHook. All need the host's context current.
 #pragma once
 
 #include "engine/FrameDriver.h"
@@ -25,8 +25,9 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime);
 // then ends the target's framebuffer binding.
 void RebuildMips(GpuResources& gpu);
 
-// One step: bookkeeping, simulation, sprites and mips, in the driver's order.
-void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s);
+// One step: bookkeeping, simulation, sprites and mips, in the driver's order,
+// each pass through hook when one is given.
+void RunStep(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s, PassHook* hook = nullptr);
 
 // The accumulation target through the composite program into the host's
 // framebuffer, which stays bound.

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 // A NaN from the host is read as 0; infinities go on to the clamps.
-float Read(const float (&paramValues)[12], ParamIndex index) {
+float Read(const float (&paramValues)[ParamCount], ParamIndex index) {
     const float v = paramValues[index];
     return std::isnan(v) ? 0.0f : v;
 }
@@ -52,7 +52,7 @@ std::int32_t Bits(std::uint32_t v) {
 
 } // namespace
 
-FrameSettings ComputeFrameSettings(const float (&paramValues)[12], const Viewport& currentViewport) {
+FrameSettings ComputeFrameSettings(const float (&paramValues)[ParamCount], const Viewport& currentViewport) {
     FrameSettings s{};
 
     s.lookIndex = RoundLimited(Read(paramValues, ParamLook), 0.0f, static_cast<float>(LookCount - 1));

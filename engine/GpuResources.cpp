@@ -3,6 +3,7 @@
 // compile and link failures are reported by the shader helper.
 #include "engine/GpuResources.h"
 
+#include "engine/FrameSettings.h"
 #include "engine/PointSize.h"
 #include "ffgl/FFGLScopedBindings.h"
 #include "shaders/Composite.h"
@@ -15,17 +16,20 @@
 namespace engine {
 
 ProgramSources ShippedSources() {
-    return ProgramSources{shaders::QuadVertexSource, shaders::SimulationFragmentSource, shaders::SpriteVertexSource,
-                          shaders::SpriteFragmentSource, shaders::CompositeFragmentSource};
+    return ProgramSources{shaders::QuadVertexSource, shaders::SimulationFragmentSource,
+                          shaders::SpriteVertexSource, shaders::SpriteFragmentSource,
+                          shaders::CompositeFragmentSource};
 }
 
 namespace {
 
 bool BuildPrograms(GpuResources& gpu, const ProgramSources& sources) {
     // The injected copies live only until their program is built.
-    if (!gpu.simShader.Compile(sources.quadVertex, shaders::InjectPrelude(sources.simulationFragment).c_str()))
+    if (!gpu.simShader.Compile(sources.quadVertex,
+                               shaders::InjectPrelude(sources.simulationFragment).c_str()))
         return false;
-    if (!gpu.spriteShader.Compile(shaders::InjectPrelude(sources.spriteVertex).c_str(), sources.spriteFragment))
+    if (!gpu.spriteShader.Compile(shaders::InjectPrelude(sources.spriteVertex).c_str(),
+                                  sources.spriteFragment))
         return false;
     return gpu.compositeShader.Compile(sources.quadVertex, sources.compositeFragment);
 }
@@ -45,7 +49,8 @@ void DefineStateTexture(GLuint texture) {
 bool BuildStateCopy(GpuResources& gpu, int c) {
     ffglex::ScopedFBOBinding binding(gpu.stateFBOs[c], ffglex::RB_REVERT);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.stateTextures[2 * c], 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, gpu.stateTextures[2 * c + 1], 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, gpu.stateTextures[2 * c + 1],
+                           0);
     const GLenum drawBuffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
     glDrawBuffers(2, drawBuffers);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {

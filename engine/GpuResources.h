@@ -16,20 +16,24 @@
 
 namespace engine {
 
-// Side of the square particle state textures; its square is the flake capacity.
-constexpr int StateSize = 512;
-
 struct GpuResources {
     ffglex::FFGLShader simShader;
     ffglex::FFGLShader spriteShader;
     ffglex::FFGLShader compositeShader;
+    // Drawn by the simulation and composite passes.
     ffglex::FFGLScreenQuad screenQuad;
+    // The accumulation target: the summed light of the latest step, RGBA16F
+    // at the frame size, with a mip chain for the glow.
     ffglex::FFGLFBO accTarget;
     // Copy c is stateTextures[2c] (position, age, life) and [2c + 1] (velocity, seed).
     GLuint stateTextures[4] = {0, 0, 0, 0};
+    // Copy c's two textures as draw buffers 0 and 1.
     GLuint stateFBOs[2] = {0, 0};
+    // The current copy, the one the latest step wrote.
     std::int32_t stateIndex = 0;
+    // Attribute-less: the sprite pass draws gl_VertexID = flake id.
     GLuint pointVAO = 0;
+    // MaxPt: the largest point size the sprite program emits.
     float maxPointSize = 64.0f;
 };
 

@@ -27,11 +27,11 @@ struct FrameTiming {
 
 // What a step's simulation pass sends: Frame, Dt, FlowT, Time and Wind.
 struct StepValues {
-    std::uint32_t frame;
-    float dt;
-    float flowT;
-    float simTime;
-    float wind;
+    std::uint32_t frame; // Frame: the step number, seed of the step's random draws
+    float dt;            // Dt: the step's length in seconds, 1/240 .. 0.05
+    float flowT;         // FlowT: the flow clock, time coordinate of the flow noise
+    float simTime;       // Time: the simulation clock that drives the sway
+    float wind;          // Wind: gusts plus the Wind parameter, world units per second
 };
 
 // 1/60 - 0.0001 in single precision (bits 0x3C87B6D2), one unit above the

@@ -3,30 +3,22 @@
 // false rather than a GL error.
 #include "ffgl/FFGLFBO.h"
 
+#include "ffgl/GlQuery.h"
+
 namespace ffglex {
-
-namespace {
-
-GLint Integer(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-} // namespace
 
 bool FFGLFBO::Initialise(GLsizei w, GLsizei h, GLenum internalFormat) {
     if (fbo)
         return false;
-    const GLint maxTexture = Integer(GL_MAX_TEXTURE_SIZE);
-    const GLint maxRenderbuffer = Integer(GL_MAX_RENDERBUFFER_SIZE);
+    const GLint maxTexture = GlInteger(GL_MAX_TEXTURE_SIZE);
+    const GLint maxRenderbuffer = GlInteger(GL_MAX_RENDERBUFFER_SIZE);
     if (w <= 0 || h <= 0 || w > maxTexture || h > maxTexture || w > maxRenderbuffer || h > maxRenderbuffer)
         return false;
 
-    const GLint previousDraw = Integer(GL_DRAW_FRAMEBUFFER_BINDING);
-    const GLint previousRead = Integer(GL_READ_FRAMEBUFFER_BINDING);
-    const GLint previousTexture = Integer(GL_TEXTURE_BINDING_2D);
-    const GLint previousRenderbuffer = Integer(GL_RENDERBUFFER_BINDING);
+    const GLint previousDraw = GlInteger(GL_DRAW_FRAMEBUFFER_BINDING);
+    const GLint previousRead = GlInteger(GL_READ_FRAMEBUFFER_BINDING);
+    const GLint previousTexture = GlInteger(GL_TEXTURE_BINDING_2D);
+    const GLint previousRenderbuffer = GlInteger(GL_RENDERBUFFER_BINDING);
 
     glGenTextures(1, &colour);
     glBindTexture(GL_TEXTURE_2D, colour);

@@ -3,7 +3,10 @@
 // without work.
 #include "ffgl/FFGLPluginSDK.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -11,6 +14,28 @@ namespace {
 // Display texts of every instance share it, as hosts expect: a returned text
 // is valid until the next display request.
 char displayBuffer[16];
+
+// "%f" cut to the buffer, unless its integer part alone does not fit: then a
+// cut would show a plausible wrong number (3.4e38 as "339999995214436"), so
+// the value is written with an exponent, with as few digits as still read back
+// as the same float (at most "-3.40282347e+38", 15 characters).
+void FormatDisplay(float value, char (&out)[16]) {
+    const double v = static_cast<double>(value);
+    // 39 digits, sign, point and six decimals at most for a float.
+    char full[64];
+    std::snprintf(full, sizeof full, "%f", v);
+    if (std::strcspn(full, ".") < sizeof out) {
+        // Only decimals are cut; zeros after the text, terminator inside.
+        std::memset(out, 0, sizeof out);
+        std::memcpy(out, full, std::min(std::strlen(full), sizeof out - 1));
+        return;
+    }
+    for (int digits = 6; digits <= 8; ++digits) {
+        std::snprintf(out, sizeof out, "%.*e", digits, v);
+        if (std::strtof(out, nullptr) == value)
+            return;
+    }
+}
 
 bool HasElementPerValue(unsigned int type) {
     return type != FF_TYPE_BOOLEAN && type != FF_TYPE_EVENT && type != FF_TYPE_OPTION;
@@ -35,9 +60,7 @@ char* CFFGLPlugin::GetParameterDisplay(unsigned int index) {
     if (!FindParam(index))
         return nullptr;
     std::memset(displayBuffer, 0, sizeof displayBuffer);
-    // "%f" of 1e8 and above needs 16 characters or more; snprintf cuts it to
-    // 15 and keeps the terminator inside the buffer.
-    std::snprintf(displayBuffer, sizeof displayBuffer, "%f", static_cast<double>(GetFloatParameter(index)));
+    FormatDisplay(GetFloatParameter(index), displayBuffer);
     return displayBuffer;
 }
 

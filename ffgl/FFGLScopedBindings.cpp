@@ -2,22 +2,14 @@
 // destructor after EndScope, makes no GL call.
 #include "ffgl/FFGLScopedBindings.h"
 
+#include "ffgl/GlQuery.h"
+
 namespace ffglex {
-
-namespace {
-
-GLuint Binding(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return static_cast<GLuint>(value);
-}
-
-} // namespace
 
 ScopedFBOBinding::ScopedFBOBinding(GLuint fbo, RevertMode revertMode) : mode(revertMode) {
     if (mode == RB_REVERT) {
-        previousDraw = Binding(GL_DRAW_FRAMEBUFFER_BINDING);
-        previousRead = Binding(GL_READ_FRAMEBUFFER_BINDING);
+        previousDraw = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
+        previousRead = GlBinding(GL_READ_FRAMEBUFFER_BINDING);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }

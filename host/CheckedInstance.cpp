@@ -9,16 +9,6 @@
 
 namespace host {
 
-namespace {
-
-unsigned int DrawFramebuffer() {
-    GLint name = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &name);
-    return static_cast<unsigned int>(name);
-}
-
-} // namespace
-
 // Errors already pending belong to the caller, not to the plug-in call.
 void CheckedInstance::TakeEarlierErrors(const char* call) {
     for (std::string& e : TakeGlErrors())
@@ -39,7 +29,7 @@ bool CheckedInstance::InstantiateGL(const FFGLViewportStruct& viewport) {
     }
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
-    const unsigned int framebuffer = DrawFramebuffer();
+    const unsigned int framebuffer = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
     TakeEarlierErrors("InstantiateGL");
     id = plugin->InstantiateGL(viewport);
     Check("InstantiateGL", framebuffer);
@@ -59,7 +49,7 @@ bool CheckedInstance::ProcessOpenGL(const Framebuffer& target) {
 bool CheckedInstance::Resize(const FFGLViewportStruct& viewport) {
     if (!id)
         return false;
-    const unsigned int framebuffer = DrawFramebuffer();
+    const unsigned int framebuffer = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
     TakeEarlierErrors("Resize");
     const bool ok = plugin->Resize(id, viewport);
     Check("Resize", framebuffer);
@@ -69,7 +59,7 @@ bool CheckedInstance::Resize(const FFGLViewportStruct& viewport) {
 bool CheckedInstance::DeinstantiateGL() {
     if (!id)
         return false;
-    const unsigned int framebuffer = DrawFramebuffer();
+    const unsigned int framebuffer = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
     TakeEarlierErrors("DeinstantiateGL");
     const bool ok = plugin->DeinstantiateGL(id);
     id = nullptr;

@@ -2,6 +2,8 @@
 // a test never disturbs the default state a plug-in is checked against.
 #include "host/Framebuffer.h"
 
+#include "host/GlState.h"
+
 #include <GL/glew.h>
 
 namespace host {
@@ -20,12 +22,6 @@ GLenum InternalFormat(PixelFormat format) {
     }
 }
 
-GLuint Binding(GLenum query) {
-    GLint name = 0;
-    glGetIntegerv(query, &name);
-    return static_cast<GLuint>(name);
-}
-
 } // namespace
 
 bool Framebuffer::Create(int w, int h, PixelFormat f, std::string* error) {
@@ -36,9 +32,9 @@ bool Framebuffer::Create(int w, int h, PixelFormat f, std::string* error) {
                 "framebuffer size must be positive, not " + std::to_string(w) + " x " + std::to_string(h);
         return false;
     }
-    const GLuint oldTexture = Binding(GL_TEXTURE_BINDING_2D);
-    const GLuint oldDraw = Binding(GL_DRAW_FRAMEBUFFER_BINDING);
-    const GLuint oldRead = Binding(GL_READ_FRAMEBUFFER_BINDING);
+    const GLuint oldTexture = GlBinding(GL_TEXTURE_BINDING_2D);
+    const GLuint oldDraw = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
+    const GLuint oldRead = GlBinding(GL_READ_FRAMEBUFFER_BINDING);
 
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -65,7 +61,6 @@ bool Framebuffer::Create(int w, int h, PixelFormat f, std::string* error) {
     }
     width = w;
     height = h;
-    format = f;
     Clear(0, 0, 0, 0);
     return true;
 }
@@ -88,7 +83,7 @@ void Framebuffer::Bind() const {
 }
 
 void Framebuffer::Clear(float r, float g, float b, float a) const {
-    const GLuint oldDraw = Binding(GL_DRAW_FRAMEBUFFER_BINDING);
+    const GLuint oldDraw = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     const GLfloat colour[4] = {r, g, b, a};
     glClearBufferfv(GL_COLOR, 0, colour);
@@ -96,10 +91,9 @@ void Framebuffer::Clear(float r, float g, float b, float a) const {
 }
 
 void Framebuffer::Read(unsigned int type, void* pixels) const {
-    const GLuint oldRead = Binding(GL_READ_FRAMEBUFFER_BINDING);
-    const GLuint oldPack = Binding(GL_PIXEL_PACK_BUFFER_BINDING);
-    GLint oldAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
+    const GLuint oldRead = GlBinding(GL_READ_FRAMEBUFFER_BINDING);
+    const GLuint oldPack = GlBinding(GL_PIXEL_PACK_BUFFER_BINDING);
+    const GLint oldAlignment = GlInteger(GL_PACK_ALIGNMENT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -38,7 +38,6 @@ class Framebuffer {
     unsigned int Texture() const { return texture; }
     int Width() const { return width; }
     int Height() const { return height; }
-    PixelFormat Format() const { return format; }
 
   private:
     void Read(unsigned int type, void* pixels) const;
@@ -47,7 +46,6 @@ class Framebuffer {
     unsigned int texture = 0;
     int width = 0;
     int height = 0;
-    PixelFormat format = PixelFormat::RGBA8;
 };
 
 } // namespace host

@@ -125,21 +125,15 @@ constexpr EnumState EnumStates[] = {
     {GL_DEPTH_FUNC, GL_LESS, "depth function"},
 };
 
-GLint Integer(GLenum query) {
-    GLint value = 0;
-    glGetIntegerv(query, &value);
-    return value;
-}
-
 void CheckTextures(std::vector<std::string>& out) {
-    const GLint active = Integer(GL_ACTIVE_TEXTURE);
+    const GLint active = GlInteger(GL_ACTIVE_TEXTURE);
     if (active != GL_TEXTURE0)
         out.push_back("active texture unit is " + std::to_string(active - GL_TEXTURE0) + ", expected 0");
-    const GLint units = Integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    const GLint units = GlInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
     for (GLint unit = 0; unit < units; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         for (const TextureTarget& t : TextureTargets) {
-            const GLint name = Integer(t.binding);
+            const GLint name = GlInteger(t.binding);
             if (name != 0)
                 out.push_back("texture " + std::to_string(name) + " bound to " + t.target + " on unit " +
                               std::to_string(unit) + ", expected none");
@@ -160,7 +154,7 @@ std::string MaskText(GLuint buffer) {
 // Blend enable and colour mask are per draw buffer. A plain glEnable or
 // glColorMask sets them all, which is reported as one line.
 void CheckDrawBuffers(std::vector<std::string>& out) {
-    const GLuint count = static_cast<GLuint>(Integer(GL_MAX_DRAW_BUFFERS));
+    const GLuint count = static_cast<GLuint>(GlInteger(GL_MAX_DRAW_BUFFERS));
     std::string blended;
     GLuint numBlended = 0;
     for (GLuint i = 0; i < count; ++i) {
@@ -194,7 +188,7 @@ void CheckDrawBuffers(std::vector<std::string>& out) {
 std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expectedFramebuffer) {
     std::vector<std::string> out;
     for (const NameBinding& b : ZeroBindings) {
-        const GLint name = Integer(b.query);
+        const GLint name = GlInteger(b.query);
         if (name != 0)
             out.push_back(std::string(b.what) + " " + std::to_string(name) + " is bound, expected 0");
     }
@@ -206,7 +200,7 @@ std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expecte
                           (enabled ? " is enabled, expected disabled" : " is disabled, expected enabled"));
     }
     for (const EnumState& e : EnumStates) {
-        const GLint value = Integer(e.query);
+        const GLint value = GlInteger(e.query);
         if (value != e.expected)
             out.push_back(std::string(e.name) + " is " + EnumName(value) + ", expected " +
                           EnumName(e.expected));
@@ -225,8 +219,8 @@ std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expecte
     CheckDrawBuffers(out);
     if (expectedFramebuffer) {
         const GLint expected = static_cast<GLint>(*expectedFramebuffer);
-        const GLint draw = Integer(GL_DRAW_FRAMEBUFFER_BINDING);
-        const GLint read = Integer(GL_READ_FRAMEBUFFER_BINDING);
+        const GLint draw = GlInteger(GL_DRAW_FRAMEBUFFER_BINDING);
+        const GLint read = GlInteger(GL_READ_FRAMEBUFFER_BINDING);
         if (draw != expected)
             out.push_back("draw framebuffer " + std::to_string(draw) + " is bound, expected " +
                           std::to_string(expected));
@@ -235,6 +229,16 @@ std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expecte
                           std::to_string(expected));
     }
     return out;
+}
+
+int GlInteger(unsigned int query) {
+    GLint value = 0;
+    glGetIntegerv(query, &value);
+    return value;
+}
+
+unsigned int GlBinding(unsigned int query) {
+    return static_cast<unsigned int>(GlInteger(query));
 }
 
 } // namespace host

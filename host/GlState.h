@@ -15,4 +15,9 @@ namespace host {
 // checked. The viewport is never checked.
 std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expectedFramebuffer = std::nullopt);
 
+// One integer of GL state (glGetIntegerv), and a binding query as the object
+// name it gives. The module side has its own (ffgl/GlQuery.h).
+int GlInteger(unsigned int query);
+unsigned int GlBinding(unsigned int query);
+
 } // namespace host

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace host {
 
@@ -33,35 +34,25 @@ bool HasExtension(const char* list, const char* name) {
     return false;
 }
 
-} // namespace
+// The steps of Create. Each answers an empty string when it succeeded, else
+// why it failed; what it made is handed back for the context to own.
 
-std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
-    std::unique_ptr<GlxContext> made(new GlxContext);
-    auto fail = [&](const std::string& why) -> std::unique_ptr<GlxContext> {
-        if (error)
-            *error = "cannot create a GLX OpenGL 4.1 core context: " + why;
-        return nullptr; // made's destructor frees whatever was built so far
-    };
+using CreateContextFn = PFNGLXCREATECONTEXTATTRIBSARBPROC;
 
-    const char* name = std::getenv("DISPLAY");
-    Display* x = XOpenDisplay(nullptr);
-    if (!x)
-        return fail(std::string("cannot open X display '") + (name ? name : "") +
-                    "' (run under xvfb-run -a; Debian: xvfb xauth)");
-    made->display = x;
-
+std::string FindCreateContext(Display* x, CreateContextFn* createContext) {
     int glxMajor = 0, glxMinor = 0;
     if (!glXQueryVersion(x, &glxMajor, &glxMinor) || glxMajor < 1 || (glxMajor == 1 && glxMinor < 3))
-        return fail("the X server has no GLX 1.3");
+        return "the X server has no GLX 1.3";
     const char* extensions = glXQueryExtensionsString(x, DefaultScreen(x));
     if (!HasExtension(extensions, "GLX_ARB_create_context") ||
         !HasExtension(extensions, "GLX_ARB_create_context_profile"))
-        return fail("GLX_ARB_create_context_profile is missing");
-    auto createContext = reinterpret_cast<PFNGLXCREATECONTEXTATTRIBSARBPROC>(
+        return "GLX_ARB_create_context_profile is missing";
+    *createContext = reinterpret_cast<CreateContextFn>(
         glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-    if (!createContext)
-        return fail("glXCreateContextAttribsARB not found");
+    return *createContext ? "" : "glXCreateContextAttribsARB not found";
+}
 
+std::string ChooseConfig(Display* x, GLXFBConfig* config) {
     const int configAttribs[] = {GLX_X_RENDERABLE,
                                  True,
                                  GLX_DRAWABLE_TYPE,
@@ -84,26 +75,30 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     if (!configs || count == 0) {
         if (configs)
             XFree(configs);
-        return fail("no RGBA8 window FBConfig");
+        return "no RGBA8 window FBConfig";
     }
-    GLXFBConfig config = configs[0];
+    *config = configs[0];
     XFree(configs);
+    return "";
+}
 
+std::string MakeWindow(Display* x, GLXFBConfig config, Colormap* colormap, Window* window) {
     XVisualInfo* visual = glXGetVisualFromFBConfig(x, config);
     if (!visual)
-        return fail("the FBConfig has no X visual");
+        return "the FBConfig has no X visual";
     const Window root = RootWindow(x, visual->screen);
-    made->colormap = XCreateColormap(x, root, visual->visual, AllocNone);
+    *colormap = XCreateColormap(x, root, visual->visual, AllocNone);
     XSetWindowAttributes windowAttribs{};
-    windowAttribs.colormap = made->colormap;
+    windowAttribs.colormap = *colormap;
     windowAttribs.border_pixel = 0;
     // Never mapped: the host draws into its own framebuffer object.
-    made->window = XCreateWindow(x, root, 0, 0, 16, 16, 0, visual->depth, InputOutput, visual->visual,
-                                 CWColormap | CWBorderPixel, &windowAttribs);
+    *window = XCreateWindow(x, root, 0, 0, 16, 16, 0, visual->depth, InputOutput, visual->visual,
+                            CWColormap | CWBorderPixel, &windowAttribs);
     XFree(visual);
-    if (!made->window)
-        return fail("XCreateWindow failed");
+    return *window ? "" : "XCreateWindow failed";
+}
 
+std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createContext, GLXContext* made) {
     const int contextAttribs[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
                                   4,
                                   GLX_CONTEXT_MINOR_VERSION_ARB,
@@ -122,18 +117,55 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     if (!context || xErrorSeen) {
         if (context)
             glXDestroyContext(x, context);
-        return fail("glXCreateContextAttribsARB refused OpenGL 4.1 core");
+        return "glXCreateContextAttribsARB refused OpenGL 4.1 core";
     }
-    made->context = context;
-    if (!made->MakeCurrent())
-        return fail("glXMakeCurrent failed");
+    *made = context;
+    return "";
+}
 
+// With a GLX display GLEW has no excuse: anything but GLEW_OK is a failure.
+std::string LoadGlew() {
     glewExperimental = GL_TRUE;
     const GLenum result = glewInit();
-    if (result != GLEW_OK)
-        return fail(std::string("glewInit failed: ") +
-                    reinterpret_cast<const char*>(glewGetErrorString(result)));
-    return made;
+    if (result == GLEW_OK)
+        return "";
+    return std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(result));
+}
+
+} // namespace
+
+std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
+    // made's destructor frees whatever was built when a step fails.
+    std::unique_ptr<GlxContext> made(new GlxContext);
+    const char* name = std::getenv("DISPLAY");
+    Display* x = XOpenDisplay(nullptr);
+    std::string why;
+    if (!x)
+        why = std::string("cannot open X display '") + (name ? name : "") +
+              "' (run under xvfb-run -a; Debian: xvfb xauth)";
+    made->display = x;
+
+    CreateContextFn createContext = nullptr;
+    GLXFBConfig config = nullptr;
+    GLXContext context = nullptr;
+    if (why.empty())
+        why = FindCreateContext(x, &createContext);
+    if (why.empty())
+        why = ChooseConfig(x, &config);
+    if (why.empty())
+        why = MakeWindow(x, config, &made->colormap, &made->window);
+    if (why.empty())
+        why = MakeContext(x, config, createContext, &context);
+    made->context = context;
+    if (why.empty() && !made->MakeCurrent())
+        why = "glXMakeCurrent failed";
+    if (why.empty())
+        why = LoadGlew();
+    if (why.empty())
+        return made;
+    if (error)
+        *error = "cannot create a GLX OpenGL 4.1 core context: " + why;
+    return nullptr;
 }
 
 GlxContext::~GlxContext() {

@@ -4,38 +4,17 @@
 #include "plugin/ZelSnowFree.h"
 
 #include "engine/FrameDriver.h"
+#include "engine/Parameters.h"
 #include "shaders/CreditGlyphs.h"
 
 #include <new>
-
-namespace {
-
-constexpr const char* LookNames[] = {"Gentle Dora", "Heavy Dora", "Blizzard", "Bokeh Flakes", "Sparkle Dora"};
-
-} // namespace
 
 ZelSnowFree::ZelSnowFree() : CFFGLPlugin(false) {
     SetMinInputs(0);
     SetMaxInputs(0);
 
-    SetOptionParamInfo(0, "Look", 5, 0.0f);
-    for (unsigned int k = 0; k < 5; ++k)
-        SetParamElementInfo(0, k, LookNames[k], static_cast<float>(k));
-    SetParamInfof(1, "Amount", FF_TYPE_STANDARD, 0.5f);
-    SetParamInfof(2, "Speed", FF_TYPE_STANDARD, 0.5f);
-    SetParamInfof(3, "Size", FF_TYPE_STANDARD, 0.5f);
-    SetParamInfof(4, "Wind", FF_TYPE_STANDARD, 0.0f);
-    // After Wind's declaration: a range for an undeclared index is dropped.
-    SetParamRange(4, -1.0f, 1.0f);
-    SetParamInfof(5, "Depth Blur", FF_TYPE_STANDARD, 0.5f);
-    SetParamInfof(6, "Brightness", FF_TYPE_STANDARD, 0.5f);
-    SetParamInfof(7, "Colour", FF_TYPE_RED, 1.0f);
-    SetParamInfof(8, "Colour G", FF_TYPE_GREEN, 1.0f);
-    SetParamInfof(9, "Colour B", FF_TYPE_BLUE, 1.0f);
-    SetOptionParamInfo(10, "Background", 2, 0.0f);
-    SetParamElementInfo(10, 0, "Transparent", 0.0f);
-    SetParamElementInfo(10, 1, "Black", 1.0f);
-    SetParamInfo(11, "Credit", FF_TYPE_BOOLEAN, false);
+    for (const engine::ParamDeclaration& p : engine::Parameters)
+        DeclareParameter(p);
 
     for (const ParamInfo& p : GetParams())
         paramValues[p.index] = p.defaultValue;
@@ -44,6 +23,22 @@ ZelSnowFree::ZelSnowFree() : CFFGLPlugin(false) {
 }
 
 ZelSnowFree::~ZelSnowFree() = default;
+
+// Through the framework's operation for the row's type. The range follows
+// the declaration, since the framework drops a range for an undeclared index.
+void ZelSnowFree::DeclareParameter(const engine::ParamDeclaration& p) {
+    const unsigned int index = static_cast<unsigned int>(p.index);
+    if (p.type == FF_TYPE_OPTION) {
+        SetOptionParamInfo(index, p.name, p.elements.count, p.defaultValue);
+        for (unsigned int k = 0; k < p.elements.count; ++k)
+            SetParamElementInfo(index, k, p.elements.names[k], static_cast<float>(k));
+    } else if (p.type == FF_TYPE_BOOLEAN) {
+        SetParamInfo(index, p.name, p.type, p.defaultValue != 0.0f);
+    } else {
+        SetParamInfof(index, p.name, p.type, p.defaultValue);
+    }
+    SetParamRange(index, p.rangeMin, p.rangeMax);
+}
 
 FFResult ZelSnowFree::InitGL(const FFGLViewportStruct* vp) {
     if (!vp || engine::InitGL(gpu) != FF_SUCCESS)

@@ -5,14 +5,18 @@
 #pragma once
 
 #include "engine/GpuResources.h"
+#include "engine/Parameters.h"
 #include "engine/StepClock.h"
 #include "ffgl/FFGLPluginSDK.h"
+#include "shaders/CreditGlyphs.h"
 
 #include <cstdint>
+#include <iterator>
 
 class ZelSnowFree : public CFFGLPlugin {
   public:
-    static constexpr unsigned int NumParams = 12;
+    // One per row of the parameter table.
+    static constexpr unsigned int NumParams = static_cast<unsigned int>(std::size(engine::Parameters));
 
     ZelSnowFree();
     ~ZelSnowFree() override;
@@ -32,9 +36,11 @@ class ZelSnowFree : public CFFGLPlugin {
 
     // Public, in this order, for the engine that reads them each frame.
     float paramValues[NumParams] = {};
-    std::int32_t CreditWords[28] = {};
+    std::int32_t CreditWords[shaders::CreditWordCount] = {};
 
   private:
+    void DeclareParameter(const engine::ParamDeclaration& p);
+
     // GPU resources (simShader .. maxPointSize), then the frame driver's
     // timing (clockStarted .. lastTickNs), each in its declared order.
     engine::GpuResources gpu;
@@ -45,3 +51,6 @@ class ZelSnowFree : public CFFGLPlugin {
 // answers FF_SUCCESS, or answers FF_FAIL with *instance null and nothing
 // allocated; never throws.
 FFResult createInstance(CFFGLPlugin** instance);
+
+// The store is indexed like the table and handed to the engine as it stands.
+static_assert(ZelSnowFree::NumParams == engine::ParamCount);

@@ -8,6 +8,13 @@
 
 namespace shaders {
 
+// The prelude declares YS (half the visible height, world units), YD (YS - 1)
+// and DepthK (depth strength); the height macros YP(x) = x + YD (from the top
+// edge, YP(1) being it), YN(x) = x - YD (from the bottom edge), YM(s) = s * YS
+// (s in [-1, 1] over the whole height) and YDIV(y) = y / YS (world to clip);
+// pcg (hash of three words), rnd (24-bit fraction of it), depthOf (depth layer
+// of a seed, 0 far .. 1 near) and fallK (fall factor of a layer).
+//
 // Texts are defined in Prelude.cpp as NUL-terminated arrays; every program
 // source begins with "#version 410 core", the prelude (698 characters, a
 // newline at each end) does not, since it lands after a source's declarations.

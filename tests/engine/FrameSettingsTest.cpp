@@ -23,8 +23,10 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr std::uint32_t U32Max = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int32_t I32Max = std::numeric_limits<std::int32_t>::max();
 
+// Starts from the plug-in's defaults.
 struct Params {
-    float v[12] = {0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+    float v[engine::ParamCount];
+    Params() { engine::SetDefaults(v); }
     Params& set(int index, float value) {
         v[index] = value;
         return *this;
@@ -182,6 +184,11 @@ TEST(FrameSettings, ReferenceFrameOfViewports) {
         {1280, 720, "1280", "720", "1.7778", "1", "0", "360", "0.6667", 4184},
         // Within 0.4 % of 16:9.
         {1366, 768, "1366", "768", "1.7786", "1", "0", "384", "0.7111", 4184},
+        // On the edge, |9W - 16H| = 16H * 0.004 exactly in float: still 16:9;
+        // one pixel wider is not, and is referred to a 2000 x 1125 frame.
+        {2008, 1125, "2008", "1125", "1.7849", "1", "0", "562.5", "1.0417", 4184},
+        {1992, 1125, "1992", "1125", "1.7707", "1", "0", "562.5", "1.0417", 4184},
+        {2009, 1125, "2000", "1125", "1.7858", "1", "0", "562.5", "1.0417", 4202},
         {1024, 768, "1365.33", "768", "1.3333", "1", "0", "384", "0.7111", 3138},
         {1920, 1200, "2133.33", "1200", "1.6", "1", "0", "600", "1.1111", 3765},
         {1000, 1000, "1777.78", "1000", "1", "1", "0", "500", "0.9259", 2353},

@@ -16,7 +16,10 @@ constexpr std::int64_t Day = 86400;
 constexpr std::int64_t Week = 7 * Day;
 
 engine::FrameSettings Settings(float look, float speed) {
-    const float values[12] = {look, 0.5f, speed, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+    float values[engine::ParamCount];
+    engine::SetDefaults(values);
+    values[engine::ParamLook] = look;
+    values[engine::ParamSpeed] = speed;
     return engine::ComputeFrameSettings(values, engine::Viewport{0, 0, 320, 180});
 }
 

@@ -17,7 +17,10 @@ using engine::FrameTiming;
 using engine::StepValues;
 
 engine::FrameSettings Settings(float look = 0.0f, float speed = 0.5f) {
-    const float values[12] = {look, 0.5f, speed, 0.5f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f};
+    float values[engine::ParamCount];
+    engine::SetDefaults(values);
+    values[engine::ParamLook] = look;
+    values[engine::ParamSpeed] = speed;
     return engine::ComputeFrameSettings(values, engine::Viewport{0, 0, 320, 180});
 }
 

@@ -2,7 +2,8 @@
 // shaped like an SDK-built plug-in's (unterminated 16-byte texts, FF_FAIL
 // pointers), and a frame that clears the host framebuffer. GL 1.x calls only,
 // made in the host's current context. Built with FAKE_FAIL_INIT it refuses
-// to initialise.
+// to initialise; built with FAKE_LONG_GROUP its first parameter's group name
+// is 5,000 characters long, more than any host buffer holds.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -104,7 +105,14 @@ FFMixed ElementValue(const GetParameterElementValueStruct* q) {
 FFMixed Group(GetStringStruct* q) {
     if (q->parameterNumber >= NumParams || q->stringBuffer.maxToWrite == 0)
         return Uint(FF_FAIL);
-    const std::string group = q->parameterNumber == Caption ? "Text" : "Main";
+    std::string group = q->parameterNumber == Caption ? "Text" : "Main";
+#ifdef FAKE_LONG_GROUP
+    if (q->parameterNumber == Level) {
+        group.clear();
+        for (int i = 0; i < 5000; ++i)
+            group += static_cast<char>('a' + i % 26);
+    }
+#endif
     // No terminator written, as SDK-built plug-ins do.
     group.copy(q->stringBuffer.address, q->stringBuffer.maxToWrite);
     return Uint(FF_SUCCESS);

@@ -4,6 +4,7 @@
 // derivatives and the hashed lattice gradient. The oracle for the GPU pass. No GL.
 #pragma once
 
+#include "engine/FrameSettings.h"
 #include "reference/Prelude.h"
 
 #include <array>
@@ -14,7 +15,7 @@
 namespace reference {
 
 // Side of the square state textures; flake id lives at (id % 512, id / 512).
-constexpr int StateSize = 512;
+constexpr int StateSize = engine::StateSize;
 constexpr int StateCapacity = StateSize * StateSize;
 
 // Every uniform of the simulation program, the prelude's included.

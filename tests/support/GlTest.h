@@ -15,7 +15,7 @@ namespace testsupport {
 host::HeadlessContext& Context();
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 };

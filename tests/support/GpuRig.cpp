@@ -3,6 +3,7 @@
 // the default state so GlTest's next case starts clean.
 #include "support/GpuRig.h"
 
+#include "host/GlProgram.h"
 #include "shaders/Prelude.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,6 @@
 namespace testsupport {
 
 namespace {
-
-GLuint CompileStage(GLenum stage, const std::string& source, std::string* log) {
-    GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string info(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, info.data());
-        *log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + info;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 GLenum InternalFormat(GpuFormat f) {
     return f == GpuFormat::Uint ? GL_RGBA32UI : GL_RGBA32F;
@@ -170,42 +152,8 @@ GpuInput GpuInput::Uints(std::string sampler, int width, int height, std::vector
 
 GLuint LinkProgram(const std::string& vertex, const std::string& fragment,
                    const std::vector<const char*>& varyings, std::string* log) {
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, shaders::InjectPrelude(vertex), log);
-    const GLuint fs =
-        fragment.empty() ? 0 : CompileStage(GL_FRAGMENT_SHADER, shaders::InjectPrelude(fragment), log);
-    if (!vs || (!fragment.empty() && !fs)) {
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    if (fs)
-        glAttachShader(program, fs);
-    if (!varyings.empty())
-        glTransformFeedbackVaryings(program, static_cast<GLsizei>(varyings.size()), varyings.data(),
-                                    GL_INTERLEAVED_ATTRIBS);
-    glLinkProgram(program);
-    glDetachShader(program, vs);
-    glDeleteShader(vs);
-    if (fs) {
-        glDetachShader(program, fs);
-        glDeleteShader(fs);
-    }
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string info(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetProgramInfoLog(program, length, nullptr, info.data());
-        *log += "link: " + info;
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return host::LinkProgram(shaders::InjectPrelude(vertex),
+                             fragment.empty() ? "" : shaders::InjectPrelude(fragment), log, varyings);
 }
 
 void GpuQuad::Make() {

@@ -2,7 +2,9 @@
 
 namespace testsupport {
 
-const char* ModulePath() { return ZEL_MODULE_PATH; }
+const char* ModulePath() {
+    return ZEL_MODULE_PATH;
+}
 
 void ModuleTest::SetUp() {
     GlTest::SetUp();
@@ -10,7 +12,8 @@ void ModuleTest::SetUp() {
     module = host::Module::Load(ModulePath(), &error);
     ASSERT_TRUE(module) << error;
     plugin = std::make_unique<host::Plugin>(*module);
-    ASSERT_TRUE(plugin->GetInfo());
+    infoBeforeInitialise = plugin->GetInfo();
+    ASSERT_TRUE(infoBeforeInitialise);
     ASSERT_TRUE(plugin->Initialise());
 }
 

@@ -7,6 +7,7 @@
 #include "support/GlTest.h"
 
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
@@ -14,12 +15,14 @@ namespace testsupport {
 const char* ModulePath();
 
 class ModuleTest : public GlTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     std::unique_ptr<host::Module> module;
     std::unique_ptr<host::Plugin> plugin;
+    // What GetInfo answered on the fresh module, before Initialise.
+    std::optional<host::PluginInfo> infoBeforeInitialise;
 };
 
 } // namespace testsupport

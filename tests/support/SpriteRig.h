@@ -4,6 +4,7 @@
 // float targets. Needs the test context current; Release frees everything.
 #pragma once
 
+#include "reference/Simulation.h"
 #include "reference/Sprite.h"
 
 #include <GL/glew.h>
@@ -27,7 +28,7 @@ std::vector<float> ReadTarget(const Target& target);
 
 class SpriteRig {
   public:
-    static constexpr int StateSize = 512;
+    static constexpr int StateSize = reference::StateSize;
 
     bool Init(std::string* error);
     void Release();

@@ -1,8 +1,9 @@
 // The GL call counter in-process: GLEW calls through the swapped pointers, GL
 // 1.x calls through the interposed entry points, both only while counting is
 // on, and the count of vertices drawn as points.
-#include "host/GlCallCounter.h"
+#include "bench/kit/GlCallCounter.h"
 #include "host/GlDebug.h"
+#include "host/GlProgram.h"
 #include "support/GlTest.h"
 
 #include <GL/glew.h>
@@ -13,23 +14,23 @@ class GlCallCounterTest : public testsupport::GlTest {
   protected:
     void SetUp() override {
         GlTest::SetUp();
-        host::InstallGlCallCounter();
-        host::TakeGlCalls();
+        bench::kit::InstallGlCallCounter();
+        bench::kit::TakeGlCalls();
     }
     void TearDown() override {
-        host::SetGlCounting(false);
+        bench::kit::SetGlCounting(false);
         GlTest::TearDown();
     }
 };
 
 TEST_F(GlCallCounterTest, CountsGlewAndCoreCallsByName) {
-    host::SetGlCounting(true);
+    bench::kit::SetGlCounting(true);
     glActiveTexture(GL_TEXTURE1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glViewport(0, 0, 8, 8);
-    host::SetGlCounting(false);
-    const host::GlCalls calls = host::TakeGlCalls();
+    bench::kit::SetGlCounting(false);
+    const bench::kit::GlCalls calls = bench::kit::TakeGlCalls();
     EXPECT_EQ(calls.Of("glActiveTexture"), 2u);
     EXPECT_EQ(calls.Of("glBindTexture"), 1u);
     EXPECT_EQ(calls.Of("glViewport"), 1u);
@@ -40,7 +41,7 @@ TEST_F(GlCallCounterTest, CountsGlewAndCoreCallsByName) {
 TEST_F(GlCallCounterTest, CountsTheUniformSettersAndBindingsOfAFrame) {
     // Calls to location -1 and to name 0 are legal no-ops, so any entry point
     // can be called here without a program or objects.
-    host::SetGlCounting(true);
+    bench::kit::SetGlCounting(true);
     glUniform1f(-1, 0.0f);
     glUniform2f(-1, 0.0f, 0.0f);
     glUniform3f(-1, 0.0f, 0.0f, 0.0f);
@@ -54,9 +55,9 @@ TEST_F(GlCallCounterTest, CountsTheUniformSettersAndBindingsOfAFrame) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glGetUniformLocation(0, "Name");
-    host::SetGlCounting(false);
+    bench::kit::SetGlCounting(false);
     host::TakeGlErrors(); // glGetUniformLocation(0, ...) is an error by design
-    const host::GlCalls calls = host::TakeGlCalls();
+    const bench::kit::GlCalls calls = bench::kit::TakeGlCalls();
     for (const char* name : {"glUniform1f", "glUniform2f", "glUniform3f", "glUniform1i", "glUniform2i",
                              "glUniform1ui", "glUniform2ui", "glUniform1iv", "glUseProgram",
                              "glBindFramebuffer", "glBindVertexArray", "glGetUniformLocation"})
@@ -66,13 +67,13 @@ TEST_F(GlCallCounterTest, CountsTheUniformSettersAndBindingsOfAFrame) {
 TEST_F(GlCallCounterTest, NothingCountedWhileOffAndTakeStartsAgain) {
     glActiveTexture(GL_TEXTURE0);
     glViewport(0, 0, 8, 8);
-    EXPECT_EQ(host::TakeGlCalls().total, 0u);
+    EXPECT_EQ(bench::kit::TakeGlCalls().total, 0u);
 
-    host::SetGlCounting(true);
+    bench::kit::SetGlCounting(true);
     glViewport(0, 0, 8, 8);
-    host::SetGlCounting(false);
-    EXPECT_EQ(host::TakeGlCalls().total, 1u);
-    EXPECT_EQ(host::TakeGlCalls().total, 0u);
+    bench::kit::SetGlCounting(false);
+    EXPECT_EQ(bench::kit::TakeGlCalls().total, 1u);
+    EXPECT_EQ(bench::kit::TakeGlCalls().total, 0u);
 }
 
 TEST_F(GlCallCounterTest, SurvivesGlewInitAndRepeatedInstalls) {
@@ -80,17 +81,17 @@ TEST_F(GlCallCounterTest, SurvivesGlewInitAndRepeatedInstalls) {
     // counts again, and installing twice does not count twice.
     std::string error;
     ASSERT_TRUE(host::LoadGLEntryPoints(&error)) << error;
-    host::SetGlCounting(true);
+    bench::kit::SetGlCounting(true);
     glActiveTexture(GL_TEXTURE0);
-    host::SetGlCounting(false);
-    EXPECT_EQ(host::TakeGlCalls().Of("glActiveTexture"), 0u);
+    bench::kit::SetGlCounting(false);
+    EXPECT_EQ(bench::kit::TakeGlCalls().Of("glActiveTexture"), 0u);
 
-    host::InstallGlCallCounter();
-    host::InstallGlCallCounter();
-    host::SetGlCounting(true);
+    bench::kit::InstallGlCallCounter();
+    bench::kit::InstallGlCallCounter();
+    bench::kit::SetGlCounting(true);
     glActiveTexture(GL_TEXTURE0);
-    host::SetGlCounting(false);
-    EXPECT_EQ(host::TakeGlCalls().Of("glActiveTexture"), 1u);
+    bench::kit::SetGlCounting(false);
+    EXPECT_EQ(bench::kit::TakeGlCalls().Of("glActiveTexture"), 1u);
 }
 
 TEST_F(GlCallCounterTest, AddsUpPointVerticesOnly) {
@@ -105,26 +106,20 @@ TEST_F(GlCallCounterTest, AddsUpPointVerticesOnly) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const char* vs = "#version 410 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     const char* fs = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    GLuint program = glCreateProgram();
-    for (auto [stage, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
+    std::string log;
+    const GLuint program = host::LinkProgram(vs, fs, &log);
+    ASSERT_NE(program, 0u) << log;
     glUseProgram(program);
     glBindVertexArray(vao);
     glViewport(0, 0, 4, 4);
 
-    host::SetGlCounting(true);
+    bench::kit::SetGlCounting(true);
     glDrawArrays(GL_POINTS, 0, 7);
     glDrawArrays(GL_POINTS, 3, 5);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    host::SetGlCounting(false);
+    bench::kit::SetGlCounting(false);
     glDrawArrays(GL_POINTS, 0, 100);
-    const host::GlCalls calls = host::TakeGlCalls();
+    const bench::kit::GlCalls calls = bench::kit::TakeGlCalls();
     EXPECT_EQ(calls.points, 12u);
     EXPECT_EQ(calls.Of("glDrawArrays"), 3u);
 
@@ -139,7 +134,7 @@ TEST_F(GlCallCounterTest, AddsUpPointVerticesOnly) {
 
 TEST_F(GlCallCounterTest, ExecutableExportsEveryInterposedEntryPoint) {
     // Linked with the counter's dynamic list: a module would bind to us.
-    const std::vector<std::string> missing = host::CoreCallsNotInterposed();
+    const std::vector<std::string> missing = bench::kit::CoreCallsNotInterposed();
     EXPECT_TRUE(missing.empty()) << missing.front();
 }
 

@@ -28,7 +28,6 @@ Outcome Spawn(const std::vector<std::string>& args) {
     return testsupport::Run(args);
 }
 
-#ifdef ZEL_PLUGIN
 TEST(BenchTool, QuickRunCountsWhatTheFramesDid) {
     char jsonName[] = "/tmp/bench-tool-json-XXXXXX";
     close(mkstemp(jsonName));
@@ -99,7 +98,6 @@ TEST(BenchTool, QuickRunCountsWhatTheFramesDid) {
                                              "frame: composite-only", "frame: step"}));
 #endif
 }
-#endif
 
 TEST(BenchTool, MissingModuleFailsCleanly) {
     const Outcome o = Spawn({FFGL_HOST, "bench", "/nonexistent/plugin.so", "--quick"});

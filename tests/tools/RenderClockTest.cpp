@@ -1,7 +1,7 @@
 // The offline clock in-process: a loaded module and the C++ runtime's steady
 // clock read virtual CLOCK_MONOTONIC, everything else keeps the real clocks.
-// Links tools/OfflineClock.cpp and exports its clock_gettime like ffgl-host.
-#include "tools/OfflineClock.h"
+// Links tools/common/OfflineClock.cpp and exports its clock_gettime like ffgl-host.
+#include "tools/common/OfflineClock.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class OfflineClockTest : public ::testing::Test {
         ASSERT_TRUE(steady && clock);
     }
     void TearDown() override {
-        tools::StopOfflineClock();
+        tools::common::StopOfflineClock();
         if (probe)
             dlclose(probe);
     }
@@ -45,21 +45,21 @@ class OfflineClockTest : public ::testing::Test {
 
 TEST_F(OfflineClockTest, ModuleAndRuntimeReadTheVirtualMonotonicClock) {
     std::string error;
-    ASSERT_TRUE(tools::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
+    ASSERT_TRUE(tools::common::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
     EXPECT_EQ(clock(CLOCK_MONOTONIC), Virtual);
     EXPECT_EQ(steady(), Virtual);
-    tools::SetOfflineTime(Virtual + 16666667);
+    tools::common::SetOfflineTime(Virtual + 16666667);
     EXPECT_EQ(clock(CLOCK_MONOTONIC), Virtual + 16666667);
     EXPECT_EQ(steady(), Virtual + 16666667);
 }
 
 TEST_F(OfflineClockTest, OtherClocksAndOtherCallersStayReal) {
     std::string error;
-    ASSERT_TRUE(tools::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
+    ASSERT_TRUE(tools::common::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
     const std::int64_t realtime = static_cast<std::int64_t>(time(nullptr)) * 1000000000;
     EXPECT_NEAR(static_cast<double>(clock(CLOCK_REALTIME)), static_cast<double>(realtime), 5e9);
     // The test's own calls come from neither the module nor the runtime.
-    const std::int64_t before = tools::RealMonotonicNs();
+    const std::int64_t before = tools::common::RealMonotonicNs();
     const std::int64_t here = HereNs(CLOCK_MONOTONIC);
     EXPECT_GE(here, before);
     EXPECT_NE(here, Virtual);
@@ -69,9 +69,9 @@ TEST_F(OfflineClockTest, OtherClocksAndOtherCallersStayReal) {
 
 TEST_F(OfflineClockTest, StoppedClockIsRealAgain) {
     std::string error;
-    ASSERT_TRUE(tools::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
-    tools::StopOfflineClock();
-    const std::int64_t before = tools::RealMonotonicNs();
+    ASSERT_TRUE(tools::common::StartOfflineClock(CLOCK_PROBE, Virtual, &error)) << error;
+    tools::common::StopOfflineClock();
+    const std::int64_t before = tools::common::RealMonotonicNs();
     const std::int64_t seen = clock(CLOCK_MONOTONIC);
     EXPECT_GE(seen, before);
     EXPECT_GE(steady(), seen);
@@ -79,7 +79,7 @@ TEST_F(OfflineClockTest, StoppedClockIsRealAgain) {
 
 TEST_F(OfflineClockTest, UnknownModuleIsRefused) {
     std::string error;
-    EXPECT_FALSE(tools::StartOfflineClock("/nonexistent/module.so", Virtual, &error));
+    EXPECT_FALSE(tools::common::StartOfflineClock("/nonexistent/module.so", Virtual, &error));
     EXPECT_NE(error.find("cannot find the loaded module"), std::string::npos) << error;
     EXPECT_NE(clock(CLOCK_MONOTONIC), Virtual);
 }

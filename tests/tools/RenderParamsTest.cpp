@@ -1,6 +1,6 @@
 // --set Name=Value against a hand-made parameter table: every type, the
 // matching rules and the messages a user sees when a name is wrong.
-#include "tools/ParamArgs.h"
+#include "tools/common/ParamArgs.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST(ResolveParam, Accepted) {
     const host::PluginDescription d = Table();
     for (const Case& c : cases) {
         std::string error;
-        const auto v = tools::ResolveParam(d, c.assignment, &error);
+        const auto v = tools::common::ResolveParam(d, c.assignment, &error);
         ASSERT_TRUE(v) << c.assignment << ": " << error;
         EXPECT_EQ(v->index, c.index) << c.assignment;
         EXPECT_FALSE(v->isText) << c.assignment;
@@ -60,7 +60,7 @@ TEST(ResolveParam, Accepted) {
 
 TEST(ResolveParam, TextKeepsEverythingAfterTheFirstEquals) {
     std::string error;
-    const auto v = tools::ResolveParam(Table(), "Caption=a=b, c", &error);
+    const auto v = tools::common::ResolveParam(Table(), "Caption=a=b, c", &error);
     ASSERT_TRUE(v) << error;
     EXPECT_TRUE(v->isText);
     EXPECT_EQ(v->text, "a=b, c");
@@ -91,7 +91,7 @@ TEST(ResolveParam, RefusedWithAMessageThatHelps) {
     const host::PluginDescription d = Table();
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(tools::ResolveParam(d, c.assignment, &error)) << c.assignment;
+        EXPECT_FALSE(tools::common::ResolveParam(d, c.assignment, &error)) << c.assignment;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.assignment << " said: " << error;
     }
 }
@@ -99,23 +99,23 @@ TEST(ResolveParam, RefusedWithAMessageThatHelps) {
 TEST(ResolveParam, OutOfRangeIsSentWithAWarning) {
     std::string error;
     std::string warning;
-    const auto v = tools::ResolveParam(Table(), "Wind=-5", &error, &warning);
+    const auto v = tools::common::ResolveParam(Table(), "Wind=-5", &error, &warning);
     ASSERT_TRUE(v) << error;
     EXPECT_FLOAT_EQ(v->value, -5);
     EXPECT_NE(warning.find("outside its range -1 .. 1"), std::string::npos) << warning;
     warning.clear();
-    ASSERT_TRUE(tools::ResolveParam(Table(), "Wind=1", &error, &warning));
+    ASSERT_TRUE(tools::common::ResolveParam(Table(), "Wind=1", &error, &warning));
     EXPECT_TRUE(warning.empty()) << warning;
 }
 
 TEST(ResolveParams, StopsAtTheFirstBadOne) {
     std::string error;
     std::vector<std::string> warnings;
-    const auto all = tools::ResolveParams(Table(), {"Look=Blizzard", "Amount=3"}, &error, &warnings);
+    const auto all = tools::common::ResolveParams(Table(), {"Look=Blizzard", "Amount=3"}, &error, &warnings);
     ASSERT_TRUE(all) << error;
     ASSERT_EQ(all->size(), 2u);
     EXPECT_EQ(warnings.size(), 1u);
-    EXPECT_FALSE(tools::ResolveParams(Table(), {"Look=Blizzard", "Nope=1", "Amount=x"}, &error));
+    EXPECT_FALSE(tools::common::ResolveParams(Table(), {"Look=Blizzard", "Nope=1", "Amount=x"}, &error));
     EXPECT_NE(error.find("'Nope'"), std::string::npos) << error;
 }
 

@@ -4,9 +4,9 @@
 #include "RenderScratch.h"
 #include "host/Png.h"
 #include "support/Subprocess.h"
-#include "tools/GallerySheet.h"
-#include "tools/RenderPixels.h"
-#include "tools/RenderVideo.h"
+#include "tools/render/GallerySheet.h"
+#include "tools/render/RenderPixels.h"
+#include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,11 @@ class RenderTool : public rendertest::ScratchTest {
 };
 
 bool FfmpegMissing() {
-    return tools::FindOnPath("ffmpeg").empty() || tools::FindOnPath("ffprobe").empty();
+    return tools::render::FindOnPath("ffmpeg").empty() || tools::render::FindOnPath("ffprobe").empty();
 }
 
 std::string FfprobePath() {
-    return tools::FindOnPath("ffprobe");
+    return tools::render::FindOnPath("ffprobe");
 }
 
 const std::uint8_t* Pixel(const host::Image& image, int x, int y) {
@@ -166,12 +166,12 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("composited over black by the host"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::SheetLayout layout = tools::LayoutSheet(24, 12, 3);
+    const tools::render::SheetLayout layout = tools::render::LayoutSheet(24, 12, 3);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
     for (int i = 0; i < 3; ++i) {
         // Red = 0, Green = 1, Blue = 2 drive the green channel: 0, 0.5, 1.
-        for (const tools::Rect& r : {layout.checkerTiles[i], layout.blackTiles[i]}) {
+        for (const tools::common::Rect& r : {layout.checkerTiles[i], layout.blackTiles[i]}) {
             const std::uint8_t* p = Pixel(sheet, r.x + r.width / 2, r.y + r.height / 2);
             EXPECT_EQ(p[0], 255) << "row " << i;
             EXPECT_NEAR(p[1], i * 255 / 2, 1) << "row " << i;
@@ -181,8 +181,6 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
 }
 
 // --- our plug-in ----------------------------------------------------------------
-
-#ifdef ZEL_PLUGIN
 
 TEST_F(RenderTool, OfflineRendersRepeatByteForByte) {
     auto render = [&](const std::string& dir) {
@@ -255,7 +253,7 @@ TEST_F(RenderTool, BackgroundsOfTheSameFrame) {
             if (c[3] == 0) {
                 ++transparent;
                 EXPECT_EQ(b[0], 0);
-                EXPECT_EQ(k[0], tools::CheckerAt(x, y, 16));
+                EXPECT_EQ(k[0], tools::common::CheckerAt(x, y, 16));
             } else {
                 ++snow;
                 // Straight colour times alpha is the colour on black.
@@ -293,10 +291,10 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     EXPECT_NE(o.out.find("gallery of 5 Look elements"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("the plug-in's Background = Black"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::SheetLayout layout = tools::LayoutSheet(96, 54, 5);
+    const tools::render::SheetLayout layout = tools::render::LayoutSheet(96, 54, 5);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
-    auto count = [&](const tools::Rect& r, auto&& test) {
+    auto count = [&](const tools::common::Rect& r, auto&& test) {
         int n = 0;
         for (int y = r.y; y < r.y + r.height; ++y)
             for (int x = r.x; x < r.x + r.width; ++x)
@@ -306,19 +304,20 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     for (int i = 0; i < 5; ++i) {
         // Snow is brighter than either checker square, and not black on black.
         EXPECT_GT(count(layout.checkerTiles[i],
-                        [](const std::uint8_t* p) { return p[0] > 2 * tools::CheckerLight; }),
+                        [](const std::uint8_t* p) { return p[0] > 2 * tools::common::CheckerLight; }),
                   0)
             << "look " << i;
         EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0)
             << "look " << i;
-        for (const tools::Rect& label : {layout.names[i], layout.blackNames[i]})
-            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::SheetInk[0]; }), 5)
+        for (const tools::common::Rect& label : {layout.names[i], layout.blackNames[i]})
+            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::render::SheetInk[0]; }),
+                      5)
                 << "label of look " << i;
     }
     // The pictures differ from look to look.
     auto tile = [&](int i) {
         std::string bytes;
-        const tools::Rect& r = layout.blackTiles[i];
+        const tools::common::Rect& r = layout.blackTiles[i];
         for (int y = r.y; y < r.y + r.height; ++y)
             bytes.append(reinterpret_cast<const char*>(Pixel(sheet, r.x, y)),
                          static_cast<size_t>(r.width) * 4);
@@ -327,7 +326,5 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     for (int i = 1; i < 5; ++i)
         EXPECT_NE(tile(i), tile(0)) << "look " << i;
 }
-
-#endif
 
 } // namespace

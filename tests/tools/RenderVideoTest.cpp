@@ -1,6 +1,6 @@
 // The ffmpeg child: the user's file name stays one argument whatever it
 // holds, and a child that dies or fails is reported, never a crash.
-#include "tools/RenderVideo.h"
+#include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 TEST(FfmpegArguments, OutputNameIsOneFileArgument) {
     const std::string name = "-my video; rm -rf x $(id) `id` 'q'.mp4";
-    const std::vector<std::string> args = tools::FfmpegArguments(name, 96, 54, {30000, 1001});
+    const std::vector<std::string> args = tools::render::FfmpegArguments(name, 96, 54, {30000, 1001});
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.back(), "file:" + name);
     EXPECT_EQ(std::count_if(args.begin(), args.end(),
@@ -28,9 +28,9 @@ TEST(FfmpegArguments, OutputNameIsOneFileArgument) {
 }
 
 TEST(FindOnPath, FindsProgramsAndNothingElse) {
-    EXPECT_FALSE(tools::FindOnPath("sh").empty());
-    EXPECT_TRUE(tools::FindOnPath("zel-no-such-program-here").empty());
-    EXPECT_TRUE(tools::FindOnPath("").empty());
+    EXPECT_FALSE(tools::render::FindOnPath("sh").empty());
+    EXPECT_TRUE(tools::render::FindOnPath("zel-no-such-program-here").empty());
+    EXPECT_TRUE(tools::render::FindOnPath("").empty());
 }
 
 host::Image Frame(int w, int h) {
@@ -44,7 +44,7 @@ host::Image Frame(int w, int h) {
 
 TEST(VideoPipe, AChildThatQuitsIsAnErrorNotASignal) {
     std::string error;
-    auto video = tools::VideoPipe::Start("/bin/false", "x.mp4", 256, 256, {30, 1}, &error);
+    auto video = tools::render::VideoPipe::Start("/bin/false", "x.mp4", 256, 256, {30, 1}, &error);
     ASSERT_TRUE(video) << error;
     // Enough frames to fill the pipe after the child has gone.
     bool wrote = true;
@@ -58,14 +58,14 @@ TEST(VideoPipe, AChildThatQuitsIsAnErrorNotASignal) {
 
 TEST(VideoPipe, WrongFrameShapeIsRefused) {
     std::string error;
-    auto video = tools::VideoPipe::Start("/bin/true", "x.mp4", 4, 4, {30, 1}, &error);
+    auto video = tools::render::VideoPipe::Start("/bin/true", "x.mp4", 4, 4, {30, 1}, &error);
     ASSERT_TRUE(video) << error;
     EXPECT_FALSE(video->Write(Frame(4, 5), &error));
 }
 
 TEST(VideoPipe, MissingProgramFailsToStart) {
     std::string error;
-    EXPECT_FALSE(tools::VideoPipe::Start("/nonexistent/ffmpeg", "x.mp4", 4, 4, {30, 1}, &error));
+    EXPECT_FALSE(tools::render::VideoPipe::Start("/nonexistent/ffmpeg", "x.mp4", 4, 4, {30, 1}, &error));
     EXPECT_NE(error.find("cannot start"), std::string::npos) << error;
 }
 

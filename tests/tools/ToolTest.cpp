@@ -96,7 +96,6 @@ TEST(FfglHostInfo, JsonCarriesTheSameTable) {
     EXPECT_TRUE(j["warnings"].empty());
 }
 
-#ifdef ZEL_PLUGIN
 TEST(FfglHostInfo, ZelSnowFree) {
     const Result r = RunCommand({FFGL_HOST, "info", "--json", ZEL_PLUGIN});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -138,7 +137,6 @@ TEST(FfglHostInfo, ZelSnowFree) {
     EXPECT_TRUE(Contains(table.out, "FFGL 2.1")) << table.out;
     EXPECT_TRUE(Contains(table.out, "parameters (12)")) << table.out;
 }
-#endif
 
 TEST(CheckGl41, AcceptsCallsWithin41AndIgnoresCommentsAndStrings) {
     const Result r = RunCommand({PYTHON, CHECK_GL41, GL41_FIXTURES "/Within41.cpp"});

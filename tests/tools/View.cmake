@@ -2,11 +2,10 @@
 # view_tests: the pure parts, no window. view_window_tests: the viewer run as a
 # subprocess inside a virtual X server, as CI has no display.
 zel_test(view_tests ViewWidgetsTest.cpp ViewLayoutTest.cpp ViewPictureTest.cpp ViewStateTest.cpp
-    LIBS view_pure GTest::gtest_main)
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(view_tests Zel_Snow_FREE)
-    target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+    LABELS gl LIBS tools_view GTest::gtest_main)
+# One case loads the built module, which needs the GL libraries present.
+add_dependencies(view_tests Zel_Snow_FREE)
+target_compile_definitions(view_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 
 find_program(XVFB_RUN xvfb-run REQUIRED)
 # Every case, and the listing of cases, runs under its own Xvfb, with Mesa in
@@ -22,14 +21,12 @@ if(ZEL_SANITIZE)
 endif()
 set(saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env ${view_env})
-zel_test(view_window_tests ViewWindowTest.cpp LIBS view_pure test_support test_subprocess GTest::gtest_main)
+zel_test(view_window_tests ViewWindowTest.cpp LABELS window LIBS tools_view test_support test_subprocess GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
 add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
 target_compile_definitions(view_window_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
-if(TARGET Zel_Snow_FREE)
-    add_dependencies(view_window_tests Zel_Snow_FREE)
-    target_compile_definitions(view_window_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
-endif()
+add_dependencies(view_window_tests Zel_Snow_FREE)
+target_compile_definitions(view_window_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")

@@ -1,6 +1,6 @@
 // The viewer's pure geometry: "WxH" sizes, the side-by-side split, how a
 // picture covers an area, row flipping for screenshots and their names.
-#include "tools/ViewLayout.h"
+#include "tools/view/ViewLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using tools::Rect;
-using tools::Size;
+using tools::common::Rect;
+using tools::common::Size;
 
 TEST(ViewLayout, ParseSize) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(ViewLayout, ParseSize) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = tools::ParseSize(c.text);
+        const auto got = tools::common::ParseSize(c.text);
         ASSERT_EQ(got.has_value(), c.size.has_value()) << c.text;
         if (got) {
             EXPECT_TRUE(*got == *c.size) << c.text;
@@ -59,7 +59,7 @@ TEST(ViewLayout, InstancesShareTheWidthWithoutGapOrOverlap) {
         {{640, 360}, 0, {}},
     };
     for (const Case& c : cases) {
-        const auto rects = tools::InstanceRects(c.window, c.count);
+        const auto rects = tools::view::InstanceRects(c.window, c.count);
         ASSERT_EQ(rects.size(), c.rects.size());
         for (size_t i = 0; i < rects.size(); ++i)
             EXPECT_TRUE(rects[i] == c.rects[i])
@@ -71,7 +71,7 @@ TEST(ViewLayout, InstancesShareTheWidthWithoutGapOrOverlap) {
 TEST(ViewLayout, PictureCoversTheAreaAtTheCentre) {
     struct Case {
         Size area, picture;
-        tools::Cover cover;
+        tools::view::Cover cover;
     };
     const Case cases[] = {
         // Same aspect: the whole picture.
@@ -85,7 +85,7 @@ TEST(ViewLayout, PictureCoversTheAreaAtTheCentre) {
         {{100, 100}, {0, 0}, {1, 1, 0, 0}},
     };
     for (const Case& c : cases) {
-        const auto got = tools::CoverPicture(c.area, c.picture);
+        const auto got = tools::view::CoverPicture(c.area, c.picture);
         EXPECT_FLOAT_EQ(got.scaleX, c.cover.scaleX);
         EXPECT_FLOAT_EQ(got.scaleY, c.cover.scaleY);
         EXPECT_FLOAT_EQ(got.offsetX, c.cover.offsetX);
@@ -100,13 +100,13 @@ TEST(ViewLayout, FlipRowsTurnsTheImageUpsideDown) {
         for (int i = 0; i < 8; ++i)
             pixels.push_back(static_cast<unsigned char>(row * 16 + i));
     auto flipped = pixels;
-    tools::FlipRows(flipped, 2, 3);
+    tools::view::FlipRows(flipped, 2, 3);
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(flipped[static_cast<size_t>(row * 8 + i)], (2 - row) * 16 + i);
     // A buffer too short for the size is left alone rather than overrun.
     auto shortBuffer = pixels;
-    tools::FlipRows(shortBuffer, 2, 4);
+    tools::view::FlipRows(shortBuffer, 2, 4);
     EXPECT_EQ(shortBuffer, pixels);
 }
 
@@ -117,9 +117,9 @@ bool Taken(const std::string& name) {
 
 TEST(ViewLayout, ScreenshotNamesSkipExistingFiles) {
     taken = {};
-    EXPECT_EQ(tools::NextScreenshotName("shot", Taken), "shot-001.png");
+    EXPECT_EQ(tools::view::NextScreenshotName("shot", Taken), "shot-001.png");
     taken = {"shot-001.png", "shot-002.png", "shot-004.png"};
-    EXPECT_EQ(tools::NextScreenshotName("shot", Taken), "shot-003.png");
+    EXPECT_EQ(tools::view::NextScreenshotName("shot", Taken), "shot-003.png");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Background pictures: PNG and JPEG written here with Debian's stb library, read
 // back through the viewer's loader; and the files it must refuse.
-#include "tools/ViewPicture.h"
+#include "tools/view/ViewPicture.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -41,7 +41,7 @@ TEST_F(ViewPicture, ReadsPngTopRowFirst) {
     const std::string path = dir + "/p.png";
     ASSERT_TRUE(stbi_write_png(path.c_str(), 6, 4, 3, Pattern(3).data(), 6 * 3));
     std::string error;
-    const auto picture = tools::LoadPicture(path, &error);
+    const auto picture = tools::view::LoadPicture(path, &error);
     ASSERT_TRUE(picture) << error;
     EXPECT_EQ(picture->width, 6);
     EXPECT_EQ(picture->height, 4);
@@ -57,7 +57,7 @@ TEST_F(ViewPicture, ReadsJpegCloseToWhatWasWritten) {
         flat.insert(flat.end(), {30, 90, 200});
     ASSERT_TRUE(stbi_write_jpg(path.c_str(), 16, 16, 3, flat.data(), 95));
     std::string error;
-    const auto picture = tools::LoadPicture(path, &error);
+    const auto picture = tools::view::LoadPicture(path, &error);
     ASSERT_TRUE(picture) << error;
     ASSERT_EQ(picture->pixels.size(), 16u * 16u * 4u);
     for (size_t i = 0; i < picture->pixels.size(); i += 4) {
@@ -91,11 +91,11 @@ TEST_F(ViewPicture, RefusesWhatIsNotAPicture) {
         const std::string path = dir + "/" + c.name;
         std::ofstream(path, std::ios::binary) << c.content;
         std::string error;
-        EXPECT_FALSE(tools::LoadPicture(path, &error)) << c.name;
+        EXPECT_FALSE(tools::view::LoadPicture(path, &error)) << c.name;
         EXPECT_NE(error.find(c.name), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_FALSE(tools::LoadPicture(dir + "/missing.png", &error));
+    EXPECT_FALSE(tools::view::LoadPicture(dir + "/missing.png", &error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 

@@ -1,13 +1,13 @@
 // The viewer's shortcut keys on its state, as the window and --key-at press them.
-#include "tools/ViewState.h"
+#include "tools/view/ViewState.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using tools::Background;
-using tools::PressKey;
-using tools::ViewState;
+using tools::common::Background;
+using tools::view::PressKey;
+using tools::view::ViewState;
 
 TEST(ViewState, KeysToggleAndRequest) {
     ViewState s;

@@ -1,7 +1,7 @@
 // The viewer's parameter-table-to-widget mapping, driven by hand-made tables
 // (and by our plug-in's own table when the module is built). No window, no GL.
 #include "host/Module.h"
-#include "tools/Widgets.h"
+#include "tools/view/Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 namespace {
 
 using host::ParameterDescription;
-using tools::MapWidgets;
-using tools::Widget;
-using tools::WidgetKind;
+using tools::view::MapWidgets;
+using tools::view::Widget;
+using tools::view::WidgetKind;
 
 ParameterDescription Param(FFUInt32 index, const std::string& name, FFUInt32 type, float lo = 0,
                            float hi = 1) {
@@ -56,7 +56,7 @@ std::vector<ParameterDescription> SnowTable() {
 std::vector<std::string> Summary(const std::vector<Widget>& widgets) {
     std::vector<std::string> out;
     for (const Widget& w : widgets)
-        out.push_back(std::string(tools::WidgetKindName(w.kind)) + ":" + w.label);
+        out.push_back(std::string(tools::view::WidgetKindName(w.kind)) + ":" + w.label);
     return out;
 }
 
@@ -78,7 +78,6 @@ TEST(ViewWidgets, SnowTableGivesTenControls) {
     EXPECT_EQ(widgets[8].elements[1].name, "Black");
 }
 
-#ifdef ZEL_PLUGIN
 // The same ten controls from the table the built module reports.
 TEST(ViewWidgets, OurModuleGivesTheSameControls) {
     std::string error;
@@ -90,7 +89,6 @@ TEST(ViewWidgets, OurModuleGivesTheSameControls) {
     EXPECT_EQ(Summary(MapWidgets(description->parameters)), Summary(MapWidgets(SnowTable())));
     plugin.Deinitialise();
 }
-#endif
 
 struct ColourCase {
     const char* what;
@@ -177,7 +175,7 @@ TEST(ViewWidgets, UnusableRangesFallBackToUnit) {
         ParameterDescription p = Param(0, "P", FF_TYPE_STANDARD);
         p.range = c.range;
         float lo = 99, hi = 99;
-        tools::SafeRange(p, &lo, &hi);
+        tools::view::SafeRange(p, &lo, &hi);
         EXPECT_EQ(lo, c.lo);
         EXPECT_EQ(hi, c.hi);
     }
@@ -185,15 +183,15 @@ TEST(ViewWidgets, UnusableRangesFallBackToUnit) {
 
 TEST(ViewWidgets, NearestElementPicksAChoiceForAnyValue) {
     const std::vector<host::Element> looks = {{"A", 0}, {"B", 1}, {"C", 2}};
-    EXPECT_EQ(tools::NearestElement(looks, 0.0f), 0);
-    EXPECT_EQ(tools::NearestElement(looks, 2.6f), 2);
-    EXPECT_EQ(tools::NearestElement(looks, 1.4f), 1);
-    EXPECT_EQ(tools::NearestElement(looks, 0.5f), 0);
-    EXPECT_EQ(tools::NearestElement(looks, -7.0f), 0);
-    EXPECT_EQ(tools::NearestElement(looks, std::numeric_limits<float>::quiet_NaN()), 0);
-    EXPECT_EQ(tools::NearestElement({}, 1.0f), -1);
+    EXPECT_EQ(tools::view::NearestElement(looks, 0.0f), 0);
+    EXPECT_EQ(tools::view::NearestElement(looks, 2.6f), 2);
+    EXPECT_EQ(tools::view::NearestElement(looks, 1.4f), 1);
+    EXPECT_EQ(tools::view::NearestElement(looks, 0.5f), 0);
+    EXPECT_EQ(tools::view::NearestElement(looks, -7.0f), 0);
+    EXPECT_EQ(tools::view::NearestElement(looks, std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(tools::view::NearestElement({}, 1.0f), -1);
     const std::vector<host::Element> odd = {{"Low", std::numeric_limits<float>::quiet_NaN()}, {"High", 10}};
-    EXPECT_EQ(tools::NearestElement(odd, 9.0f), 1);
+    EXPECT_EQ(tools::view::NearestElement(odd, 9.0f), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "host/Png.h"
 #include "support/GlTest.h"
 #include "support/Subprocess.h"
+#include "tools/common/Background.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
@@ -200,8 +201,6 @@ TEST_F(ViewWindow, RefusesBadCommandLines) {
     }
 }
 
-#ifdef ZEL_PLUGIN
-
 class ViewWindowSnow : public ViewWindow {};
 
 // Our plug-in rendered headless for frames frames at size: does any pixel
@@ -304,7 +303,10 @@ TEST_F(ViewWindowSnow, ShowsTheChosenBackground) {
     auto isPicture = [](Rgb p) {
         return std::abs(p[0] - 30) <= 3 && std::abs(p[1] - 90) <= 3 && std::abs(p[2] - 200) <= 3;
     };
-    auto isChecker = [](Rgb p) { return p[0] == p[1] && p[1] == p[2] && (p[0] == 102 || p[0] == 153); };
+    auto isChecker = [](Rgb p) {
+        return p[0] == p[1] && p[1] == p[2] &&
+               (p[0] == tools::common::CheckerDark || p[0] == tools::common::CheckerLight);
+    };
     struct Case {
         std::vector<std::string> args;
         bool (*expected)(Rgb);
@@ -332,7 +334,5 @@ TEST_F(ViewWindowSnow, ShowsTheChosenBackground) {
         EXPECT_GE(n, 160 * 120 * 95 / 100) << (c.args.empty() ? "checkerboard" : c.args.back());
     }
 }
-
-#endif
 
 } // namespace

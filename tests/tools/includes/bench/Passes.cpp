@@ -1,0 +1,3 @@
+#include "bench/kit/Timer.h"
+#include "engine/Driver.h"
+#include "tools/common/Size.h"

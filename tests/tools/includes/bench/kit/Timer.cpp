@@ -1,0 +1,2 @@
+#include "bench/kit/Timer.h"
+#include "engine/Driver.h"

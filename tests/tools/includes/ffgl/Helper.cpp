@@ -1,0 +1,2 @@
+#include "engine/Driver.h"
+#include "ffgl/FFGL.h"

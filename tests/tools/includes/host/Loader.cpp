@@ -1,0 +1,3 @@
+#include "host/Loader.h"
+#include "ffgl/FFGL.h"
+#include "ffgl/FFGLPluginSDK.h"

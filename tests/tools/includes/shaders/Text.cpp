@@ -1,0 +1,2 @@
+#include "shaders/Text.h"
+#include "ffgl/FFGL.h"

@@ -1,0 +1,2 @@
+#include "tools/common/Args.h"
+#include "bench/kit/Timer.h"

@@ -1,0 +1,5 @@
+#include "tools/render/Frames.h"
+#include "engine/Driver.h"
+#include "host/Loader.h"
+#include "tools/common/Size.h"
+#include "tools/view/Layout.h"

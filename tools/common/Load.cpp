@@ -1,0 +1,51 @@
+// A missing file is told apart from a file that is not a plug-in, because the
+// first is usually a wrong path and the second a wrong build.
+#include "tools/common/Load.h"
+
+#include "tools/common/Command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace tools::common {
+
+namespace {
+
+void FFGL_CALL PrintLog(const char* text) {
+    std::fprintf(stderr, "plug-in log: %s\n", text ? text : "");
+}
+
+} // namespace
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "ffgl-host: %s\n", message.c_str());
+}
+
+Loaded LoadPlugin(const std::string& path, int* exitCode) {
+    Loaded loaded;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        Complain("no such file: " + path);
+        *exitCode = ExitNoFile;
+        return loaded;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        Complain(path +
+                 " is a directory, not a plug-in library (on macOS, give the binary inside the bundle)");
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
+    std::string error;
+    loaded.module = host::Module::Load(path, &error);
+    if (!loaded.module) {
+        Complain(error);
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
+    loaded.module->SetLogCallback(PrintLog);
+    loaded.plugin = std::make_unique<host::Plugin>(*loaded.module);
+    *exitCode = ExitOk;
+    return loaded;
+}
+
+} // namespace tools::common

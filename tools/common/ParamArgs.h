@@ -1,0 +1,43 @@
+// Command-line parameter values ("--set Name=Value") resolved against a
+// plug-in's parameter table: names and option elements by name, booleans as
+// on/off, numbers for the float types. Pure: no GL, no plug-in calls.
+#pragma once
+
+#include "host/Description.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools::common {
+
+// What to send for one parameter: a float (option elements already turned
+// into their values) or, for text and file types, a text.
+struct ParamValue {
+    FFUInt32 index = 0;
+    std::string name;
+    bool isText = false;
+    float value = 0;
+    std::string text;
+};
+
+// Resolves "Name=Value", split at the first '='. Names and element names match
+// exactly, or else ignoring case when that picks exactly one. On failure
+// returns nullopt with a message that lists what would have been accepted.
+// A value outside the reported range is still sent (hosts may), with a warning.
+std::optional<ParamValue> ResolveParam(const host::PluginDescription& description,
+                                       const std::string& assignment, std::string* error,
+                                       std::string* warning = nullptr);
+
+// All of them, in order; stops at the first failure. Warnings are appended.
+std::optional<std::vector<ParamValue>> ResolveParams(const host::PluginDescription& description,
+                                                     const std::vector<std::string>& assignments,
+                                                     std::string* error,
+                                                     std::vector<std::string>* warnings = nullptr);
+
+// "on", "off", "true", "false", "yes", "no", "1", "0", any case.
+std::optional<bool> ParseSwitch(const std::string& text);
+// A whole-string finite decimal number ("0.8", "-1", "2e-3").
+std::optional<float> ParseNumber(const std::string& text);
+
+} // namespace tools::common

@@ -1,0 +1,43 @@
+// The contact sheet of `ffgl-host gallery`: one row per look, the look over a
+// checkerboard (its transparency) beside the look on black, the name under
+// each pair, a title on top. Pure layout and pixel copying, no GL.
+#pragma once
+
+#include "host/Png.h"
+#include "tools/render/GalleryFont.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools::render {
+
+constexpr std::uint8_t SheetPaper[3] = {20, 20, 20};
+constexpr std::uint8_t SheetInk[3] = {235, 235, 235};
+
+struct SheetLayout {
+    int width = 0;
+    int height = 0;
+    // Font pixels per picture pixel.
+    int scale = 1;
+    common::Rect title;
+    // One of each per look, top to bottom.
+    std::vector<common::Rect> checkerTiles;
+    std::vector<common::Rect> blackTiles;
+    std::vector<common::Rect> names;      // under the checker tile
+    std::vector<common::Rect> blackNames; // under the black tile
+};
+
+SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks);
+
+struct SheetRow {
+    std::string name;
+    host::Image overChecker; // opaque RGB, tile size
+    host::Image onBlack;     // opaque RGB, tile size
+};
+
+// RGB; tiles of another size than the layout's are skipped.
+host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
+                         const std::vector<SheetRow>& rows);
+
+} // namespace tools::render
