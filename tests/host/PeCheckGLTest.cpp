@@ -1,8 +1,8 @@
 // The Windows loader's check before LoadLibrary: damaged or foreign files are
 // refused with the reason, never handed to the loader. Each case is a copy of
 // the fake plug-in DLL with one fault, or a file that is no DLL at all.
-#include "host/PeCheck.h"
 #include "host/Module.h"
+#include "host/PeCheck.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -194,8 +194,8 @@ int RunRender(const RenderOptions& options) {
         return Fail(common::ExitUsage, "nothing to render: --seconds or --frames gives no frame");
     if (options.out.empty() && options.video.empty())
         return Fail(common::ExitUsage, "say where the frames go: --out DIR and/or --video FILE");
-    if (!options.video.empty() && FindOnPath("ffmpeg").empty())
-        return Fail(common::ExitFailure, "--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)");
+    if (!options.video.empty() && !VideoUnavailable().empty())
+        return Fail(common::ExitFailure, VideoUnavailable());
     if (!options.out.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.out, ec);

@@ -36,6 +36,11 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
+std::string VideoUnavailable() {
+    return FindOnPath("ffmpeg").empty() ? "--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)"
+                                        : "";
+}
+
 std::vector<std::string> FfmpegArguments(const std::string& outPath, int width, int height, FrameRate rate) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string fps = std::to_string(rate.num) + "/" + std::to_string(rate.den);

@@ -16,6 +16,10 @@ namespace tools::render {
 // The full path of program found on PATH, or empty.
 std::string FindOnPath(const std::string& program);
 
+// Why --video cannot work here (no ffmpeg, or none on this platform), or
+// empty when it can.
+std::string VideoUnavailable();
+
 // ffmpeg's arguments (after the program name) for raw rgb24 frames of
 // width x height on standard input, encoded to H.264 (yuv420p) in outPath.
 std::vector<std::string> FfmpegArguments(const std::string& outPath, int width, int height, FrameRate rate);
