@@ -24,12 +24,18 @@ std::string LastErrorText() {
     return result;
 }
 
+// A bare or relative name means a file from the working folder, never one on
+// the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
+std::string FullPath(const std::string& path) {
+    char full[4 * MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
 } // namespace
 
 std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
-    // A bare file name would send LoadLibrary through the DLL search path; a
-    // host given a file means that file.
-    const std::string file = path.find_first_of("/\\") == std::string::npos ? ".\\" + path : path;
+    const std::string file = FullPath(path);
     std::string checked;
     if (!CheckPeModule(file, &checked)) {
         if (error)

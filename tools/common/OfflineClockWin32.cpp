@@ -151,10 +151,10 @@ std::vector<std::string> RedirectedTimeFunctions() {
 }
 
 bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std::string* error) {
-    // The same file name rule as the module loader's.
-    const std::string file =
-        modulePath.find_first_of("/\\") == std::string::npos ? ".\\" + modulePath : modulePath;
-    HMODULE module = GetModuleHandleA(file.c_str());
+    // The full path, as the module loader loads it.
+    char file[4 * MAX_PATH];
+    const DWORD length = GetFullPathNameA(modulePath.c_str(), sizeof file, file, nullptr);
+    HMODULE module = length > 0 && length < sizeof file ? GetModuleHandleA(file) : nullptr;
     if (!module) {
         *error = "the offline clock cannot find the loaded module " + modulePath;
         return false;
