@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # The main job: build the plug-in and ffgl-host, then show what the plug-in
 # draws, rendered headless on the offline clock into OUT_DIR (default out/):
-# gallery.png, a contact sheet of every look, and a 4-second video of each.
-# BUILD_DIR (default build) picks the build folder. Without ffmpeg the videos
-# become PNG frame folders.
+# gallery.png, a contact sheet of every look, a 4-second video of each and a
+# seamless HAP Alpha loop of one. BUILD_DIR (default build) picks the build
+# folder. Without ffmpeg the videos become PNG frame folders. Every picture
+# shows the look as it is on stage: after a pre-roll past its start-up. Runs
+# twice over the same OUT_DIR (--overwrite).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${BUILD_DIR:-build}"
 out="${OUT_DIR:-out}"
 started=$(date +%s)
+# Seconds after instantiation by which every look's mean brightness has come
+# within 5 % of its long-run level (largest of the five: Bokeh Flakes, 27.4 s;
+# measured with scripts/preroll.py, figures in the README).
+preroll=30
 
 bash scripts/setup.sh
 if ! command -v ffmpeg >/dev/null; then
@@ -35,7 +41,7 @@ host="$build/tools/ffgl-host"
 built=$(date +%s)
 
 mkdir -p "$out"
-"$host" gallery "$module" --out "$out/gallery.png"
+"$host" gallery "$module" --preroll "$preroll" --overwrite --out "$out/gallery.png"
 
 # The looks by name, as the plug-in lists them.
 mapfile -t looks < <("$host" info --json "$module" | python3 -c '
@@ -50,11 +56,18 @@ for look in "${looks[@]}"; do
     if command -v ffmpeg >/dev/null; then
         target=(--video "$out/$slug.mp4")
     else
+        rm -rf "${out:?}/$slug"
         target=(--out "$out/$slug")
     fi
     echo "main: $look"
-    "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --offline --set "Look=$look" "${target[@]}"
+    "$host" render "$module" --size 640x360 --fps 30 --seconds 4 --preroll "$preroll" --offline \
+        --set "Look=$look" --overwrite "${target[@]}"
 done
+if command -v ffmpeg >/dev/null; then
+    echo "main: a seamless loop of Blizzard"
+    "$host" render "$module" --size 640x360 --fps 30 --loop 4 --preroll "$preroll" --set "Look=Blizzard" \
+        --codec hap-alpha --video "$out/blizzard-loop.mov" --overwrite
+fi
 
 finished=$(date +%s)
 echo "main: build $((built - started)) s, rendering $((finished - built)) s; in $out/:"

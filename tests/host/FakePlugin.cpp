@@ -1,9 +1,10 @@
 // A tiny FFGL 2.1 source plug-in for the host tests: four parameters, answers
 // shaped like an SDK-built plug-in's (unterminated 16-byte texts, FF_FAIL
 // pointers), and a frame that clears the host framebuffer. GL 1.x calls only,
-// made in the host's current context. Built with FAKE_FAIL_INIT it refuses
-// to initialise; built with FAKE_LONG_GROUP its first parameter's group name
-// is 5,000 characters long, more than any host buffer holds.
+// made in the host's current context; Level above 3.5 makes a frame fail
+// after a GL error. Built with FAKE_FAIL_INIT it refuses to initialise; built
+// with FAKE_LONG_GROUP its first parameter's group name is 5,000 characters
+// long, more than any host buffer holds.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -168,6 +169,12 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
         return Uint(FF_FAIL);
+    // The top of Level's range stands for a frame that fails after a GL
+    // error, as one running out of memory does: the host should say why.
+    if (instance->values[Level] > 3.5f) {
+        glEnable(0);
+        return Uint(FF_FAIL);
+    }
     glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);

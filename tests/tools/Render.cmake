@@ -8,7 +8,19 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderLabelsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderVideoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberTest.cpp
     LABELS cpu LIBS tools_render GTest::gtest_main)
+
+# The codec table and the plan of frames: pure, built from their sources
+# alone so that the binary needs no GL.
+zel_test(render_clip_tests
+    ${CMAKE_CURRENT_LIST_DIR}/CodecsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/Codecs.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/ClipPlan.cpp
+    ${PROJECT_SOURCE_DIR}/tools/render/RenderTime.cpp
+    LABELS cpu LIBS GTest::gtest_main)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
 zel_warnings(render_clock_probe)
@@ -29,3 +41,21 @@ target_compile_definitions(render_tool_tests PRIVATE
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
 add_dependencies(render_tool_tests Zel_Snow_FREE)
 target_compile_definitions(render_tool_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+
+# Clips: every codec decoded back by ffmpeg, loops, stills, pre-roll, sub-steps.
+zel_test(render_clips_gl_tests ${CMAKE_CURRENT_LIST_DIR}/RenderClipsGLTest.cpp
+    LABELS gl LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(render_clips_gl_tests ffgl-host fake_ffgl)
+target_compile_definitions(render_clips_gl_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")
+add_dependencies(render_clips_gl_tests Zel_Snow_FREE)
+target_compile_definitions(render_clips_gl_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+
+# render and gallery under hostile input and interruption, one table of rows.
+zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp LABELS gl
+    LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(hostile_render_tests ffgl-host fake_ffgl)
+target_compile_definitions(hostile_render_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>")

@@ -116,6 +116,8 @@ TEST_F(RenderTool, StateLeftChangedIsAWarningOnceOrAFailureWhenStrict) {
     EXPECT_NE(loose.err.find("repeated warning(s) not shown again"), std::string::npos) << loose.err;
 
     std::vector<std::string> strict = args;
+    // A folder of its own: the first run's frames are in "f".
+    strict.back() = (scratch / "g").string();
     strict.push_back("--strict");
     const Outcome o = Host(strict);
     EXPECT_EQ(o.exitCode, 1);

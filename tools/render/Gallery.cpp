@@ -3,9 +3,11 @@
 // clock, over a checkerboard and on black. Owns its headless context.
 #include "tools/common/Command.h"
 #include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
 #include "tools/common/Size.h"
 #include "tools/render/GallerySheet.h"
+#include "tools/render/PngFile.h"
 #include "tools/render/RenderArgs.h"
 #include "tools/render/RenderPixels.h"
 #include "tools/render/RenderProgress.h"
@@ -13,6 +15,7 @@
 #include "tools/render/RenderTime.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -28,10 +31,12 @@ struct GalleryOptions {
     // Long enough for the start-up transient of a fresh instance to pass;
     // 20 fps keeps each frame within the 50 ms a 60 Hz plug-in takes per step.
     std::string fps = "20";
-    double seconds = 8;
+    std::string seconds = "8";
+    double preroll = 0;
     std::string over = "Look";
     std::vector<std::string> sets;
     bool strict = false;
+    bool overwrite = false;
 };
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -86,6 +91,8 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     Progress progress(static_cast<std::int64_t>(plan.over->elements.size()) * plan.frames, "gallery");
     const std::int64_t startNs = common::RealMonotonicNs();
     for (const host::Element& element : plan.over->elements) {
+        if (common::Interrupted())
+            return common::InterruptExitCode();
         common::ParamValue look;
         look.index = plan.over->index;
         look.name = plan.over->name;
@@ -97,11 +104,15 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
             return Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
         double seconds = 0;
         for (std::int64_t n = 0; n < plan.frames; ++n) {
+            if (common::Interrupted())
+                return common::InterruptExitCode();
             const std::int64_t frameNs = FrameTimeNs(n, plan.rate);
             seconds = static_cast<double>(frameNs) / 1e9;
             common::SetOfflineTime(common::OfflineStartNs + frameNs);
-            if (!session.Frame(seconds, &error))
+            if (!session.Frame(seconds, &error)) {
+                session.ReportProblems(true);
                 return Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
+            }
             if (!session.ReportProblems(options.strict))
                 return common::ExitFailure;
             progress.Update(static_cast<std::int64_t>(rows.size()) * plan.frames + n + 1);
@@ -137,12 +148,13 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     std::snprintf(title, sizeof title, "%s: %s after %.1f s", session.Description().info.name.c_str(),
                   plan.over->name.c_str(), static_cast<double>(FrameTimeNs(plan.frames, plan.rate)) / 1e9);
     const host::Image sheet = ComposeSheet(layout, title, rows);
-    if (!host::WritePng(options.out, sheet, &error))
+    if (!WritePngFile(options.out, sheet, options.overwrite, false, &error))
         return Fail(common::ExitFailure, error);
     std::printf(
-        "gallery of %zu %s elements, %lld frames each at %dx%d on the offline clock, %.2f s wall time\n",
-        rows.size(), plan.over->name.c_str(), static_cast<long long>(plan.frames), plan.tile.width,
-        plan.tile.height, wall);
+        "gallery of %zu %s element%s, %lld frame%s each at %dx%d on the offline clock, %.2f s wall time\n",
+        rows.size(), plan.over->name.c_str(), rows.size() == 1 ? "" : "s",
+        static_cast<long long>(plan.frames), plan.frames == 1 ? "" : "s", plan.tile.width, plan.tile.height,
+        wall);
     std::printf("  black tiles: %s\n", plan.black ? ("the plug-in's " + plan.black->name + " = Black").c_str()
                                                   : "composited over black by the host");
     std::printf("  sheet %dx%d written to %s\n", sheet.width, sheet.height, options.out.c_str());
@@ -150,6 +162,7 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
 }
 
 int RunGallery(const GalleryOptions& options) {
+    common::InstallInterruptHandlers();
     Plan plan;
     std::string error;
     const std::optional<common::Size> tile = common::SizeOption("--tile", options.tile, &error);
@@ -158,7 +171,19 @@ int RunGallery(const GalleryOptions& options) {
         return Fail(common::ExitUsage, error);
     plan.tile = *tile;
     plan.rate = *rate;
-    plan.frames = std::max<std::int64_t>(1, FramesIn(options.seconds, plan.rate));
+    if (!std::isfinite(options.preroll) || options.preroll < 0)
+        return Fail(common::ExitUsage, "--preroll expects seconds, 0 or more");
+    const std::optional<double> seconds = SecondsOption(options.seconds, &error);
+    if (!seconds)
+        return Fail(common::ExitUsage, error);
+    plan.frames = std::max<std::int64_t>(1, FramesIn(options.preroll + *seconds, plan.rate));
+    {
+        // Refused before minutes of rendering, not after; checked again when written.
+        std::optional<common::PendingFile> file =
+            common::PendingFile::Begin(options.out, options.overwrite, &error);
+        if (!file)
+            return Fail(common::ExitFailure, error);
+    }
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
@@ -190,6 +215,10 @@ int RunGallery(const GalleryOptions& options) {
     const std::string repeats = session->RepeatSummary();
     if (!repeats.empty())
         common::Complain(repeats);
+    if (exitCode != common::ExitOk && common::Interrupted()) {
+        common::Complain("interrupted: no sheet was written");
+        return common::InterruptExitCode();
+    }
     return exitCode;
 }
 
@@ -202,7 +231,12 @@ common::Command AddGallery(CLI::App& parent) {
     app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
     app->add_option("--out", options->out, "The sheet, a PNG file")->required();
     app->add_option("--tile", options->tile, "Size of each picture, WIDTHxHEIGHT")->capture_default_str();
-    app->add_option("--seconds", options->seconds, "Plug-in time before each picture")->capture_default_str();
+    app->add_option("--seconds", options->seconds, "Plug-in time before each picture")
+        ->type_name("SECONDS")
+        ->capture_default_str();
+    app->add_option("--preroll", options->preroll,
+                    "Plug-in time drawn before the --seconds, to show a look past its start-up")
+        ->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second of the offline clock")->capture_default_str();
     app->add_option("--over", options->over, "The option parameter whose elements are shown")
         ->capture_default_str();
@@ -211,6 +245,7 @@ common::Command AddGallery(CLI::App& parent) {
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app->add_flag("--overwrite", options->overwrite, "Replace the sheet if it exists");
     app->add_flag("--strict", options->strict, "Fail on any GL state or GL error problem instead of warning");
     return {app, [options] { return RunGallery(*options); }};
 }

@@ -3,9 +3,12 @@
 // makes the render repeatable. Owns its headless context for the whole run.
 #include "tools/common/Command.h"
 #include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
 #include "tools/common/Size.h"
+#include "tools/render/FrameFolder.h"
 #include "tools/render/RenderArgs.h"
+#include "tools/render/RenderClip.h"
 #include "tools/render/RenderPixels.h"
 #include "tools/render/RenderProgress.h"
 #include "tools/render/RenderSession.h"
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <time.h>
 
@@ -26,28 +30,27 @@ struct RenderOptions {
     std::string path;
     std::string size = "1920x1080";
     std::string fps = "60";
-    double seconds = 5;
-    std::int64_t frames = -1;
+    // Empty when not given: one of them, or neither for the default 5 s.
+    std::string seconds;
+    std::string frames;
     std::vector<std::string> sets;
     std::string out;
     std::string video;
     std::string background = "transparent";
     bool offline = false;
     bool strict = false;
+    ClipOptions clip;
 };
 
-std::string FrameName(std::int64_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%05lld.png", static_cast<long long>(n));
-    return name;
-}
+// More frames than this starting late is worth a hint.
+constexpr std::int64_t FewLateFrames = 3;
 
 void SleepUntil(std::int64_t deadlineNs) {
     // Real time straight from the kernel: sleeping never meets the offline clock.
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
     ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !common::Interrupted()) {
     }
 }
 
@@ -57,6 +60,8 @@ struct Run {
     common::Background background = common::Background::Transparent;
     std::int64_t frames = 0;
     std::vector<common::ParamValue> values;
+    ClipSetup clip;
+    ClipRequest request;
 };
 
 // The GL context, the offline clock, the instance with its values and the
@@ -66,15 +71,14 @@ int StartRender(const RenderOptions& options, const Run& run, RenderSession& ses
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
         return Fail(common::ExitFailure, error);
-    if (options.offline && !common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
+    if (run.clip.offline && !common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
         return Fail(common::ExitFailure, error);
     if (!session.Instantiate(&error) || !session.Apply(run.values, &error))
         return Fail(common::ExitPluginFailed, error);
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
     if (!options.video.empty()) {
-        video = VideoPipe::Start(FindOnPath("ffmpeg"), options.video, run.size.width, run.size.height,
-                                 run.rate, &error);
+        video = VideoPipe::Start(VideoRequestFor(options.clip, run.clip, run.request), &error);
         if (!video)
             return Fail(common::ExitFailure, error);
     }
@@ -88,10 +92,11 @@ struct Pace {
     std::int64_t late = 0;
 };
 
-// Frame n's time: set on the offline clock, or waited for in real time.
-void PaceFrame(const RenderOptions& options, const Run& run, std::int64_t n, Pace& pace) {
-    const std::int64_t frameNs = FrameTimeNs(n, run.rate);
-    if (options.offline) {
+// The time of plug-in call n: set on the offline clock, or waited for in
+// real time.
+void PaceFrame(const Run& run, std::int64_t n, Pace& pace) {
+    const std::int64_t frameNs = run.clip.plan.CallTimeNs(n);
+    if (run.clip.offline) {
         common::SetOfflineTime(common::OfflineStartNs + frameNs);
         pace.readings.push_back(common::OfflineStartNs + frameNs);
         return;
@@ -99,46 +104,78 @@ void PaceFrame(const RenderOptions& options, const Run& run, std::int64_t n, Pac
     const std::int64_t now = common::RealMonotonicNs();
     if (now < pace.startNs + frameNs)
         SleepUntil(pace.startNs + frameNs);
-    else if (n > 0 && now - (pace.startNs + frameNs) > FrameTimeNs(1, run.rate))
+    else if (n > 0 && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
         ++pace.late;
     pace.readings.push_back(common::RealMonotonicNs());
 }
 
-// Frame n as a PNG file and as a video frame, whichever were asked for.
+// Frame n as the still, a PNG file and a video frame, whichever were asked for.
 bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
                 const std::vector<std::uint8_t>& pixels, VideoPipe* video, std::string* error) {
+    if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, error))
+        return false;
     if (!options.out.empty()) {
         const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
-        const std::string file = (std::filesystem::path(options.out) / FrameName(n)).string();
-        if (!host::WritePng(file, picture, error, true))
+        if (!WriteFrameFile(options.out, n, picture, error))
             return false;
     }
-    // Video has no alpha: a transparent render goes over black there.
-    const common::Background videoBackground =
-        run.background == common::Background::Transparent ? common::Background::Black : run.background;
-    return !video ||
-           video->Write(FramePicture(pixels, run.size.width, run.size.height, videoBackground), error);
+    return !video || video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
+                                             pixels, run.size),
+                                  error);
+}
+
+// The readback of plug-in call n when it is a frame to write, blended for a
+// loop's end; none for sub-steps and the pre-roll, whose frames a loop's
+// crossfade needs are kept aside.
+std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, RenderSession& session,
+                                      std::map<std::int64_t, std::vector<std::uint8_t>>& kept,
+                                      std::vector<std::uint8_t>* pixels) {
+    const ClipPlan& plan = run.clip.plan;
+    const std::optional<std::int64_t> frame = plan.FrameOfCall(call);
+    if (!frame || (*frame < 0 && !plan.Keeps(*frame)))
+        return std::nullopt;
+    *pixels = session.Read();
+    if (*frame < 0) {
+        kept[*frame] = std::move(*pixels);
+        return std::nullopt;
+    }
+    if (const std::optional<std::int64_t> partner = plan.PartnerOf(*frame)) {
+        Crossfade(*pixels, kept[*partner], plan.PartnerWeight(*frame), plan.crossfade, pixels);
+        kept.erase(*partner);
+    }
+    return frame;
 }
 
 void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
                   const RenderSession& session) {
     const double wall = static_cast<double>(wallNs) / 1e9;
-    std::printf("rendered %lld frames of %dx%d at %s fps, %s clock (%.3f s of plug-in time)\n",
-                static_cast<long long>(run.frames), run.size.width, run.size.height, options.fps.c_str(),
-                options.offline ? "offline" : "real-time",
-                static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
+    std::printf("rendered %lld frame%s of %dx%d at %s fps, ", static_cast<long long>(run.frames),
+                run.frames == 1 ? "" : "s", run.size.width, run.size.height, options.fps.c_str());
+    if (run.clip.offline)
+        std::printf("offline clock (%.3f s of plug-in time)\n",
+                    static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
+    else
+        // The plug-in saw the clock that passed; a slow render is a slow-motion clip.
+        std::printf("real-time clock: %.3f s passed between the first and the last frame, the clip plays "
+                    "that in %.3f s\n",
+                    static_cast<double>(pace.readings.back() - pace.readings.front()) / 1e9,
+                    static_cast<double>(FrameTimeNs(run.frames - 1, run.rate)) / 1e9);
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
                 static_cast<long long>(ExpectedSteps(pace.readings)));
     if (pace.late > 0)
-        std::printf("  %lld frames started late: the machine is slower than real time at this size\n",
-                    static_cast<long long>(pace.late));
-    if (!options.out.empty() && run.frames > 0)
+        std::printf("  %lld frame%s started late: the machine is slower than real time at this size%s\n",
+                    static_cast<long long>(pace.late), pace.late == 1 ? "" : "s",
+                    pace.late > FewLateFrames
+                        ? "; --offline gives every frame its exact time however long it takes"
+                        : "");
+    if (!options.out.empty() && run.frames == 1)
+        std::printf("  frame %s in %s\n", FrameName(0).c_str(), options.out.c_str());
+    else if (!options.out.empty() && run.frames > 1)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
-    if (!options.video.empty())
-        std::printf("  video %s\n", options.video.c_str());
+    PrintClipSummary(options.clip, run.clip, run.request);
     if (session.ProblemCount() > 0)
         std::printf("  %d problem(s) reported by the host checks\n", session.ProblemCount());
 }
@@ -151,19 +188,27 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
         return started;
     std::string error;
     Pace pace;
-    Progress progress(run.frames, "render");
+    std::map<std::int64_t, std::vector<std::uint8_t>> kept;
+    std::vector<std::uint8_t> pixels;
+    Progress progress(run.clip.plan.Calls(), "render");
     pace.startNs = common::RealMonotonicNs();
-    for (std::int64_t n = 0; n < run.frames; ++n) {
-        PaceFrame(options, run, n, pace);
-        if (!session.Frame(static_cast<double>(FrameTimeNs(n, run.rate)) / 1e9, &error))
-            return Fail(common::ExitPluginFailed, error + " (frame " + std::to_string(n) + ")");
+    for (std::int64_t call = 0; call < run.clip.plan.Calls() && !common::Interrupted(); ++call) {
+        PaceFrame(run, call, pace);
+        if (!session.Frame(static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9, &error)) {
+            // What the host's checks saw is often the cause (GL_OUT_OF_MEMORY).
+            session.ReportProblems(true);
+            return Fail(common::ExitPluginFailed, error + " (" + CallName(run.clip.plan, call) + ")");
+        }
         if (!session.ReportProblems(options.strict))
             return common::ExitFailure;
-        if (!WriteFrame(options, run, n, session.Read(), video.get(), &error))
+        progress.Update(call + 1);
+        const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
+        if (n && !WriteFrame(options, run, *n, pixels, video.get(), &error))
             return Fail(common::ExitFailure, error);
-        progress.Update(n + 1);
     }
     progress.Finish();
+    if (common::Interrupted())
+        return common::InterruptExitCode();
     const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
     if (video && !video->Finish(&error))
         return Fail(common::ExitFailure, error);
@@ -176,6 +221,7 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
 }
 
 int RunRender(const RenderOptions& options) {
+    common::InstallInterruptHandlers();
     Run run;
     std::string error;
     const std::optional<common::Size> size = common::SizeOption("--size", options.size, &error);
@@ -189,19 +235,22 @@ int RunRender(const RenderOptions& options) {
         return Fail(common::ExitUsage,
                     "--background expects transparent, black or checker, not '" + options.background + "'");
     run.background = *background;
-    run.frames = options.frames >= 0 ? options.frames : FramesIn(options.seconds, run.rate);
-    if (run.frames < 1)
-        return Fail(common::ExitUsage, "nothing to render: --seconds or --frames gives no frame");
-    if (options.out.empty() && options.video.empty())
-        return Fail(common::ExitUsage, "say where the frames go: --out DIR and/or --video FILE");
-    if (!options.video.empty() && !VideoUnavailable().empty())
-        return Fail(common::ExitFailure, VideoUnavailable());
-    if (!options.out.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.out, ec);
-        if (!std::filesystem::is_directory(options.out, ec))
-            return Fail(common::ExitFailure, "cannot make the output folder " + options.out);
-    }
+    const std::optional<std::int64_t> frames = FrameCount(options.seconds, options.frames, run.rate, &error);
+    if (!frames)
+        return Fail(common::ExitUsage, error);
+    run.frames = *frames;
+    if (options.out.empty() && options.video.empty() && options.clip.still.empty())
+        return Fail(common::ExitUsage,
+                    "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
+    run.request = {options.video, options.out, run.size, run.rate, run.frames, options.offline};
+    int clipExit = common::ExitUsage;
+    const std::optional<ClipSetup> clip = PlanClip(options.clip, run.request, &clipExit, &error);
+    if (!clip)
+        return Fail(clipExit, error);
+    run.clip = *clip;
+    run.frames = clip->plan.frames;
+    if (!options.out.empty() && !PrepareFrameFolder(options.out, options.clip.overwrite, &error))
+        return Fail(common::ExitFailure, error);
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
@@ -223,6 +272,12 @@ int RunRender(const RenderOptions& options) {
     const std::string repeats = session->RepeatSummary();
     if (!repeats.empty())
         common::Complain(repeats);
+    if (exitCode != common::ExitOk && common::Interrupted()) {
+        // Whatever was not finished went with its temporary file; a write cut
+        // short by the signal is the interruption, not a failure of its own.
+        common::Complain("interrupted: only complete files are left");
+        return common::InterruptExitCode();
+    }
     return exitCode;
 }
 
@@ -236,8 +291,10 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")
         ->capture_default_str();
-    app->add_option("--seconds", options->seconds, "Length of the render")->capture_default_str();
-    app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)");
+    app->add_option("--seconds", options->seconds, "Length of the render")
+        ->type_name("SECONDS")
+        ->default_str("5");
+    app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)")->type_name("N");
     app->add_option("--set", options->sets,
                     "Parameter value, Name=Value (repeatable): options by element name, switches on/off")
         ->type_size(1)
@@ -245,15 +302,19 @@ common::Command AddRender(CLI::App& parent) {
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...");
-    app->add_option("--video", options->video, "Video file written by ffmpeg (H.264), e.g. out.mp4");
+    app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4");
     app->add_option("--background", options->background,
-                    "transparent (straight-alpha PNG), black or checker (opaque); video uses black for "
-                    "transparent")
+                    "transparent (straight-alpha PNG and alpha video), black or checker (opaque); a video "
+                    "without alpha uses black for transparent")
         ->capture_default_str();
     app->add_flag("--offline", options->offline,
                   "Advance the plug-in's clock by exactly one frame per frame: repeatable renders");
     app->add_flag("--strict", options->strict, "Fail on any GL state or GL error problem instead of warning");
-    return {app, [options] { return RunRender(*options); }};
+    AddClipOptions(app, &options->clip);
+    return {app, [options, app] {
+                NoteGiven(*app, &options->clip);
+                return RunRender(*options);
+            }};
 }
 
 } // namespace tools::render

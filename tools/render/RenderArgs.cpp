@@ -1,6 +1,8 @@
 // Strict parsing: a near miss is a mistake to report, not a value to guess.
 #include "tools/render/RenderArgs.h"
 
+#include "tools/common/Number.h"
+
 namespace tools::render {
 
 std::optional<FrameRate> RateOption(const std::string& text, std::string* error) {
@@ -8,6 +10,34 @@ std::optional<FrameRate> RateOption(const std::string& text, std::string* error)
     if (!rate)
         *error = "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + text + "'";
     return rate;
+}
+
+std::optional<double> SecondsOption(const std::string& text, std::string* error) {
+    return common::PositiveOption("--seconds", text, MaxSeconds, error);
+}
+
+std::optional<std::int64_t> FramesOption(const std::string& text, std::string* error) {
+    return common::WholeOption("--frames", text, 1, MaxFrames, error);
+}
+
+std::optional<std::int64_t> FrameCount(const std::string& seconds, const std::string& frames, FrameRate rate,
+                                       std::string* error) {
+    if (!seconds.empty() && !frames.empty()) {
+        *error = "give --seconds or --frames, not both";
+        return std::nullopt;
+    }
+    if (!frames.empty())
+        return FramesOption(frames, error);
+    const std::string length = seconds.empty() ? "5" : seconds;
+    const std::optional<double> s = SecondsOption(length, error);
+    if (!s)
+        return std::nullopt;
+    const std::int64_t count = FramesIn(*s, rate);
+    if (count < 1) {
+        *error = "nothing to render: --seconds " + length + " gives no frame at this --fps";
+        return std::nullopt;
+    }
+    return count;
 }
 
 std::optional<common::Background> ParseBackground(const std::string& text) {

@@ -1,6 +1,8 @@
 // Integer rounding throughout, so the same frame always gives the same bytes.
 #include "tools/render/RenderPixels.h"
 
+#include <algorithm>
+
 namespace tools::render {
 
 void Unpremultiply(const std::uint8_t in[4], std::uint8_t out[4]) {
@@ -45,6 +47,21 @@ host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, i
                 out[i] = Over(row[i], row[3], grey);
         }
     }
+    return image;
+}
+
+host::Image PremultipliedPicture(const std::vector<std::uint8_t>& bottomUp, int width, int height) {
+    host::Image image;
+    image.width = width;
+    image.height = height;
+    image.channels = 4;
+    const size_t row = static_cast<size_t>(width) * 4;
+    image.pixels.resize(row * height);
+    if (bottomUp.size() < row * height)
+        return image;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    image.pixels.data() + static_cast<size_t>(y) * row);
     return image;
 }
 

@@ -24,4 +24,7 @@ std::uint8_t Over(std::uint8_t c, std::uint8_t a, std::uint8_t grey);
 host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, int height,
                          common::Background background, int checkerSquare = common::CheckerSquare);
 
+// The same readback with the top row first, colour left premultiplied (RGBA).
+host::Image PremultipliedPicture(const std::vector<std::uint8_t>& bottomUp, int width, int height);
+
 } // namespace tools::render

@@ -1,12 +1,17 @@
-// A video written by ffmpeg: raw RGB frames piped to a child process started
-// with an argument vector (posix_spawn), never through a shell. Owns the child
-// and the pipe; no GL.
+// A video written by ffmpeg: raw frames piped to a child process started with
+// an argument vector (posix_spawn), never through a shell, into a temporary
+// file beside the final one that is renamed only once ffmpeg has finished
+// well. Owns the child, the pipes and the temporary file; no GL.
 #pragma once
 
 #include "host/Png.h"
-#include "tools/render/RenderTime.h"
+#include "tools/common/Background.h"
+#include "tools/common/OutputFile.h"
+#include "tools/render/Codecs.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,34 +21,72 @@ namespace tools::render {
 // The full path of program found on PATH, or empty.
 std::string FindOnPath(const std::string& program);
 
-// Why --video cannot work here (no ffmpeg, or none on this platform), or
-// empty when it can.
+// Why --video cannot work here (no ffmpeg on PATH, or none on this
+// platform), or empty when it can.
 std::string VideoUnavailable();
 
-// ffmpeg's arguments (after the program name) for raw rgb24 frames of
-// width x height on standard input, encoded to H.264 (yuv420p) in outPath.
-std::vector<std::string> FfmpegArguments(const std::string& outPath, int width, int height, FrameRate rate);
+// Whether `ffmpeg -encoders` lists this encoder; false with the reason when
+// it does not or ffmpeg cannot be asked.
+bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error);
+
+// A readback (premultiplied RGBA, the bottom row first) as the codec takes
+// it: straight alpha, or premultiplied when asked, for codecs with alpha;
+// composited over the background (Transparent reads as Black) for the rest.
+host::Image VideoFrame(const Codec& codec, bool premultiplied, common::Background background,
+                       const std::vector<std::uint8_t>& bottomUp, common::Size size);
+
+// Long enough for a slow encoder at 4K on a busy machine.
+constexpr double DefaultStallSeconds = 120;
+
+struct VideoRequest {
+    std::string ffmpeg; // the program
+    VideoFormat format;
+    std::string file; // the final name
+    bool overwrite = false;
+    // ffmpeg taking no frame data (or not finishing) for this long is a failure.
+    double stallSeconds = DefaultStallSeconds;
+};
 
 class VideoPipe {
   public:
-    // Starts ffmpeg; on failure returns null with the reason.
-    static std::unique_ptr<VideoPipe> Start(const std::string& ffmpeg, const std::string& outPath, int width,
-                                            int height, FrameRate rate, std::string* error);
-    // Closes the pipe and waits for ffmpeg if Finish did not run.
+    // Checks the output name and starts ffmpeg; on failure returns null with
+    // the reason.
+    static std::unique_ptr<VideoPipe> Start(const VideoRequest& request, std::string* error);
+    // Without a successful Finish: stops ffmpeg (SIGTERM, then SIGKILL after a
+    // short wait) and removes the temporary file.
     ~VideoPipe();
     VideoPipe(const VideoPipe&) = delete;
     VideoPipe& operator=(const VideoPipe&) = delete;
 
-    // One opaque RGB frame of the size given to Start.
+    // One frame of the size given to Start, before any padding: RGBA when the
+    // codec holds alpha, else RGB. False, with the reason, when ffmpeg has
+    // gone, stalls, or an interrupt (common::Interrupted) arrived.
     bool Write(const host::Image& frame, std::string* error);
-    // Ends the stream and waits; false when ffmpeg failed.
+    // Ends the stream, waits for ffmpeg and checks that it wrote something,
+    // then gives the file its final name. False with the reason otherwise.
     bool Finish(std::string* error);
+    // What ffmpeg printed (warnings), once finished.
+    const std::string& Messages() const { return messages; }
 
   private:
     VideoPipe() = default;
+    // Reads whatever ffmpeg printed without blocking.
+    void Drain();
+    // Waits for the child until deadlineNs (real clock); true once reaped.
+    bool Reap(std::int64_t deadlineNs);
+    // Why the reaped child failed, empty when it exited 0.
+    std::string ExitProblem() const;
+    void Stop();
+
+    std::optional<common::PendingFile> output;
     int fd = -1;
+    int errFd = -1;
     pid_t child = -1;
+    int status = 0;
+    bool reaped = false;
     size_t frameBytes = 0;
+    std::int64_t stallNs = 0;
+    std::string messages;
 };
 
 } // namespace tools::render

@@ -12,8 +12,12 @@ std::string FindOnPath(const std::string&) {
     return {};
 }
 
-std::unique_ptr<VideoPipe> VideoPipe::Start(const std::string&, const std::string&, int, int, FrameRate,
-                                            std::string* error) {
+bool FfmpegHasEncoder(const std::string&, const std::string&, std::string* error) {
+    *error = VideoUnavailable();
+    return false;
+}
+
+std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest&, std::string* error) {
     *error = VideoUnavailable();
     return nullptr;
 }

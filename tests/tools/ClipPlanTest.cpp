@@ -1,0 +1,128 @@
+// Which plug-in frames a render draws and keeps, and the loop's crossfade.
+#include "tools/render/ClipPlan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tools::render::ClipPlan;
+using tools::render::FrameRate;
+
+TEST(ClipPlan, SubstepsReachTwentyFramesASecond) {
+    struct Row {
+        FrameRate rate;
+        int substeps;
+    };
+    const Row rows[] = {{{60, 1}, 1}, {{20, 1}, 1},       {{19, 1}, 2},       {{10, 1}, 2}, {{7, 1}, 3},
+                        {{1, 1}, 20}, {{24000, 1001}, 1}, {{10000, 1001}, 3}, {{1, 2}, 40}};
+    for (const Row& r : rows) {
+        const int k = tools::render::AutoSubsteps(r.rate);
+        EXPECT_EQ(k, r.substeps) << r.rate.num << "/" << r.rate.den;
+        EXPECT_GE(r.rate.Value() * k, 20 - 1e-9);
+        EXPECT_LT(r.rate.Value() * (k - 1), 20);
+    }
+}
+
+TEST(ClipPlan, KeptFramesSitOnTheOutputGrid) {
+    ClipPlan plan;
+    plan.rate = {10, 1};
+    plan.substeps = 2;
+    plan.preroll = 3;
+    plan.frames = 4;
+    // Pre-roll frames -3..-1 and frames 0..3, two calls each, the last one alone.
+    EXPECT_EQ(plan.Calls(), 13);
+    for (std::int64_t call = 0; call < plan.Calls(); ++call) {
+        const auto frame = plan.FrameOfCall(call);
+        EXPECT_EQ(frame.has_value(), call % 2 == 0) << call;
+        if (frame) {
+            EXPECT_EQ(*frame, call / 2 - 3);
+            // The call's time is the kept frame's time at the output rate.
+            EXPECT_EQ(plan.CallTimeNs(call), tools::render::FrameTimeNs(*frame + 3, plan.rate));
+        }
+    }
+    EXPECT_FALSE(plan.FrameOfCall(13));
+    EXPECT_FALSE(plan.FrameOfCall(-2));
+    // Each call steps 0.05 s: what a capped plug-in takes in full.
+    EXPECT_EQ(plan.CallTimeNs(1), 50000000);
+}
+
+TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
+    ClipPlan plan;
+    plan.rate = {60, 1};
+    plan.preroll = 100; // 1.667 s
+    plan.frames = 3;
+    plan.crossfade = 4;
+    plan.coarse = tools::render::CoarsePreroll(plan.preroll, plan.crossfade);
+    EXPECT_EQ(plan.coarse, 96);
+    // 1.6 s in 32 steps of 0.05 s, then 4 pre-roll frames and 3 frames at 60 fps.
+    EXPECT_EQ(plan.CoarseCalls(), 32);
+    EXPECT_EQ(plan.Calls(), 32 + 4 + 3);
+    std::int64_t previous = -1;
+    for (std::int64_t call = 0; call < plan.Calls(); ++call) {
+        const std::int64_t t = plan.CallTimeNs(call);
+        if (call > 0) {
+            EXPECT_GT(t, previous) << call;
+            EXPECT_LE(t - previous, 50000000) << call;
+        }
+        previous = t;
+        const auto frame = plan.FrameOfCall(call);
+        EXPECT_EQ(frame.has_value(), call >= 32) << call;
+        if (frame) {
+            EXPECT_EQ(*frame, call - 32 - 4);
+            EXPECT_EQ(t, tools::render::FrameTimeNs(*frame + 100, plan.rate)) << call;
+        }
+    }
+    EXPECT_EQ(plan.CallTimeNs(0), 0);
+    EXPECT_EQ(plan.CallTimeNs(32), 1600000000);
+    // Every frame a loop blends with is drawn at the output rate.
+    for (std::int64_t f = -4; f < 0; ++f)
+        EXPECT_TRUE(plan.Keeps(f));
+    // A span that is no whole number of steps is spread evenly.
+    plan.preroll = 10; // 10 / 60 s
+    plan.coarse = tools::render::CoarsePreroll(plan.preroll, 0);
+    EXPECT_EQ(plan.coarse, 9);
+    EXPECT_EQ(plan.CoarseCalls(), 3);
+    EXPECT_EQ(plan.CallTimeNs(1), 50000000);
+    EXPECT_EQ(plan.CallTimeNs(2), 100000000);
+    EXPECT_EQ(plan.CallTimeNs(3), 150000000);
+    EXPECT_EQ(*plan.FrameOfCall(3), -1);
+    EXPECT_EQ(plan.CallTimeNs(4), tools::render::FrameTimeNs(10, plan.rate));
+}
+
+TEST(ClipPlan, ALoopBlendsItsLastFramesWithThePreRollsLast) {
+    ClipPlan plan;
+    plan.rate = {30, 1};
+    plan.preroll = 5;
+    plan.frames = 10;
+    plan.crossfade = 3;
+    for (std::int64_t f = -5; f < 10; ++f) {
+        EXPECT_EQ(plan.Keeps(f), f >= -3 && f < 0) << f;
+        const auto partner = plan.PartnerOf(f);
+        EXPECT_EQ(partner.has_value(), f >= 7) << f;
+        if (partner) {
+            EXPECT_EQ(*partner, f - 10);
+            EXPECT_EQ(plan.PartnerWeight(f), f - 6);
+        }
+    }
+    ClipPlan plain = plan;
+    plain.crossfade = 0;
+    EXPECT_FALSE(plain.PartnerOf(9));
+    EXPECT_FALSE(plain.Keeps(-1));
+}
+
+TEST(Crossfade, WeighsAndRoundsInPremultipliedSpace) {
+    const std::vector<std::uint8_t> clip = {0, 100, 255, 255};
+    const std::vector<std::uint8_t> partner = {255, 0, 1, 128};
+    std::vector<std::uint8_t> out;
+    tools::render::Crossfade(clip, partner, 1, 4, &out);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{64, 75, 192, 223}));
+    // The last frame of the crossfade is the partner itself.
+    tools::render::Crossfade(clip, partner, 4, 4, &out);
+    EXPECT_EQ(out, partner);
+    // In place, as render does it.
+    std::vector<std::uint8_t> same = clip;
+    tools::render::Crossfade(same, partner, 2, 4, &same);
+    EXPECT_EQ(same, (std::vector<std::uint8_t>{128, 50, 128, 192}));
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The codec table and what it asks of names, sizes and ffmpeg's command line.
+#include "tools/render/Codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using tools::render::Codec;
+using tools::render::FindCodec;
+
+std::string After(const std::vector<std::string>& args, const std::string& flag) {
+    auto it = std::find(args.begin(), args.end(), flag);
+    return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
+}
+
+TEST(Codecs, EachCodecGetsItsEncoderPixelsAndMatrix) {
+    struct Row {
+        const char* name;
+        const char* encoder;
+        const char* input;  // what is piped
+        const char* pixels; // what the encoder is given
+        const char* extension;
+        bool yuv;
+    };
+    const Row rows[] = {
+        {"h264", "libx264", "rgb24", "yuv420p", ".mp4", true},
+        {"hap", "hap", "rgb24", "rgb0", ".mov", false},
+        {"hap-alpha", "hap", "rgba", "rgba", ".mov", false},
+        {"prores4444", "prores_ks", "rgba", "yuva444p10le", ".mov", true},
+        {"png", "png", "rgba", "rgba", ".mov", false},
+        {"qtrle", "qtrle", "rgba", "argb", ".mov", false},
+        {"vp9-alpha", "libvpx-vp9", "rgba", "yuva420p", ".webm", true},
+        {"ffv1", "ffv1", "rgba", "bgra", ".mkv", false},
+    };
+    ASSERT_EQ(tools::render::Codecs().size(), std::size(rows));
+    for (const Row& r : rows) {
+        const Codec* c = FindCodec(r.name);
+        ASSERT_NE(c, nullptr) << r.name;
+        EXPECT_STREQ(c->extension, r.extension);
+        const std::vector<std::string> args = tools::render::FfmpegArguments({c, {64, 36}, {30, 1}}, "x");
+        EXPECT_EQ(After(args, "-c:v"), r.encoder) << r.name;
+        // The first -pix_fmt is the input's, the second the encoder's.
+        const auto first = std::find(args.begin(), args.end(), "-pix_fmt");
+        ASSERT_NE(first, args.end());
+        EXPECT_EQ(*(first + 1), r.input) << r.name;
+        EXPECT_EQ(After(std::vector<std::string>(first + 1, args.end()), "-pix_fmt"), r.pixels) << r.name;
+        const std::string filters = After(args, "-vf");
+        EXPECT_EQ(filters.find("scale=out_color_matrix=bt709:out_range=tv") != std::string::npos, r.yuv)
+            << r.name << ": " << filters;
+        EXPECT_EQ(filters.find("setparams=colorspace=bt709") != std::string::npos, r.yuv) << r.name;
+        EXPECT_EQ(After(args, "-colorspace") == "bt709", r.yuv) << r.name;
+        EXPECT_EQ(After(args, "-fflags"), "+bitexact") << r.name;
+    }
+    EXPECT_EQ(FindCodec("H264"), nullptr);
+    EXPECT_EQ(FindCodec("list"), nullptr);
+}
+
+TEST(Codecs, ListShowsEveryCodecOnce) {
+    const std::string list = tools::render::CodecList();
+    for (const Codec& c : tools::render::Codecs())
+        EXPECT_NE(list.find("\n" + std::string(c.name) + " "), std::string::npos) << c.name;
+}
+
+TEST(Codecs, HapRefusesSidesThatAreNotMultiplesOf4AndNamesTheNearest) {
+    const Codec& hap = *FindCodec("hap-alpha");
+    struct Row {
+        tools::common::Size size;
+        const char* says; // empty: accepted
+    };
+    const Row rows[] = {
+        {{64, 36}, ""},
+        {{1920, 1080}, ""},
+        {{97, 55}, "multiples of 4, not 97x55: the nearest are 96x52 or 100x56"},
+        {{1920, 1081}, "not 1920x1081: the nearest are 1920x1080 or 1920x1084"},
+        {{3, 3}, "not 3x3: the nearest are 4x4"},
+    };
+    for (const Row& r : rows) {
+        const std::string problem = tools::render::SizeProblem(hap, r.size);
+        if (*r.says == '\0')
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(r.says), std::string::npos) << problem;
+    }
+    EXPECT_EQ(tools::render::SizeProblem(*FindCodec("prores4444"), {97, 55}), "");
+}
+
+TEST(Codecs, OddSidesArePaddedForH264Only) {
+    EXPECT_EQ(tools::render::EncodedSize(*FindCodec("h264"), {97, 55}), (tools::common::Size{98, 56}));
+    EXPECT_EQ(tools::render::EncodedSize(*FindCodec("h264"), {96, 54}), (tools::common::Size{96, 54}));
+    EXPECT_EQ(tools::render::EncodedSize(*FindCodec("vp9-alpha"), {97, 55}), (tools::common::Size{97, 55}));
+    const std::string filters =
+        After(tools::render::FfmpegArguments({FindCodec("h264"), {97, 55}, {30, 1}}, "x"), "-vf");
+    EXPECT_EQ(filters.rfind("pad=ceil(iw/2)*2:ceil(ih/2)*2,", 0), 0u) << filters;
+}
+
+TEST(Codecs, TheExtensionMustBeTheCodecs) {
+    const Codec& prores = *FindCodec("prores4444");
+    EXPECT_EQ(tools::render::ExtensionProblem(prores, "a/clip.mov"), "");
+    EXPECT_EQ(tools::render::ExtensionProblem(prores, "CLIP.MOV"), "");
+    for (const char* wrong : {"clip.mp4", "clip", "mov", "clip.mov.webm"}) {
+        const std::string problem = tools::render::ExtensionProblem(prores, wrong);
+        EXPECT_NE(problem.find("--codec prores4444 writes .mov files"), std::string::npos) << problem;
+    }
+}
+
+} // namespace

@@ -1,0 +1,561 @@
+// ffgl-host render and gallery against a hostile user: numbers in every
+// notation, folders holding older frames, Ctrl-C and SIGTERM mid-render, a
+// full disk, an ffmpeg that stalls or lies. Each row gives the command line,
+// the exit code, what stderr or stdout says and every file left on disk; no
+// row may leave a file under its final name that is not complete.
+#include "RenderScratch.h"
+#include "host/Png.h"
+#include "support/Subprocess.h"
+#include "tools/render/FrameFolder.h"
+#include "tools/render/RenderVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::Finished;
+
+// Long enough for the slowest sanitizer build to finish a row; a hang shows
+// up as a failure at this point instead of a stuck test run.
+constexpr double RowTimeoutSeconds = 60;
+
+struct Row {
+    const char* what;
+    // After the program name; "@" at the start of an argument is the row's folder.
+    std::vector<std::string> args;
+    int exitCode;
+    // Found in stderr, or in stdout when the row succeeds.
+    std::string says;
+    // Every file under the row's folder afterwards, sorted.
+    std::vector<std::string> left;
+    // Files put in the row's folder before the run.
+    std::function<void(const fs::path&)> prepare = nullptr;
+    // Further checks of what was left.
+    std::function<void(const fs::path&)> check = nullptr;
+};
+
+std::vector<std::string> FrameFiles(const std::string& dir, int count, std::vector<std::string> more = {}) {
+    for (int n = 0; n < count; ++n)
+        more.push_back(dir + "/" + tools::render::FrameName(n));
+    std::sort(more.begin(), more.end());
+    return more;
+}
+
+host::Image Flat(int width, int height) {
+    host::Image image;
+    image.width = width;
+    image.height = height;
+    image.channels = 4;
+    image.pixels.assign(static_cast<size_t>(width) * height * 4, 200);
+    return image;
+}
+
+void WritePicture(const fs::path& file, int width, int height) {
+    fs::create_directories(file.parent_path());
+    std::string error;
+    ASSERT_TRUE(host::WritePng(file.string(), Flat(width, height), &error)) << error;
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// Width x height of a PNG, or 0 x 0 with a failure when it is not a complete one.
+std::pair<int, int> PngSize(const fs::path& file) {
+    std::string error;
+    const std::optional<host::Image> image = host::ReadPng(file.string(), &error);
+    EXPECT_TRUE(image) << file << ": " << error;
+    return image ? std::make_pair(image->width, image->height) : std::make_pair(0, 0);
+}
+
+// A fake ffmpeg: a shell script named ffmpeg in its own folder, for PATH.
+// Asked for its encoders it lists libx264 as a real one does; otherwise it
+// runs body.
+fs::path FakeFfmpeg(const fs::path& dir, const std::string& body) {
+    fs::create_directories(dir);
+    const fs::path script = dir / "ffmpeg";
+    std::ofstream(script)
+        << "#!/bin/sh\n"
+        << "case \" $* \" in *\" -encoders \"*) echo ' V....D libx264  H.264'; exit 0;; esac\n"
+        << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return dir;
+}
+
+std::string Path(const fs::path& bin) {
+    return "PATH=" + bin.string() + ":/usr/bin:/bin";
+}
+
+class HostileRender : public rendertest::ScratchTest {
+  protected:
+    fs::path RowDir(const Row& row, size_t i) {
+        const fs::path dir = scratch / ("row" + std::to_string(i));
+        fs::create_directories(dir);
+        if (row.prepare)
+            row.prepare(dir);
+        return dir;
+    }
+    std::vector<std::string> Args(const std::vector<std::string>& args, const fs::path& dir) {
+        std::vector<std::string> out = {FFGL_HOST};
+        for (const std::string& a : args)
+            out.push_back(!a.empty() && a[0] == '@' ? dir.string() + a.substr(1) : a);
+        return out;
+    }
+    // Every file under dir, relative and sorted; a temporary file is a failure.
+    static std::vector<std::string> Left(const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.is_directory())
+                continue;
+            const std::string name = e.path().lexically_relative(dir).string();
+            EXPECT_EQ(name.find(".partial-"), std::string::npos) << "a temporary file was left: " << name;
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Every PNG left is complete.
+    static void CompletePngs(const fs::path& dir) {
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() == ".png")
+                PngSize(e.path());
+    }
+    void Expect(const Row& row, const fs::path& dir, const Finished& o) {
+        EXPECT_FALSE(o.timedOut) << row.what << ": still running after " << RowTimeoutSeconds << " s";
+        EXPECT_EQ(o.exitCode, row.exitCode) << row.what << "\n" << o.err;
+        const std::string& text = row.exitCode == 0 ? o.out : o.err;
+        EXPECT_NE(text.find(row.says), std::string::npos) << row.what << " should say: " << row.says << "\n"
+                                                          << text;
+        EXPECT_EQ(Left(dir), row.left) << row.what;
+        CompletePngs(dir);
+        if (row.check)
+            row.check(dir);
+    }
+    void RunRows(const std::vector<Row>& rows, const std::vector<std::string>& env = {}) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const fs::path dir = RowDir(rows[i], i);
+            testsupport::Child child = testsupport::Start(Args(rows[i].args, dir), env);
+            Expect(rows[i], dir, testsupport::Wait(child, RowTimeoutSeconds));
+        }
+    }
+};
+
+// --- command lines -------------------------------------------------------------
+
+TEST_F(HostileRender, CommandLines) {
+    const std::string fake = FAKE_PLUGIN;
+    const std::vector<std::string> tiny = {"render", fake, "--size", "8x4", "--offline"};
+    auto render = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = tiny;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const std::string numberExpected = "--frames expects a whole number from 1 to 86400000, not '";
+    const std::string secondsExpected =
+        "--seconds expects a decimal number more than 0 and at most 86400, not '";
+    auto tenOlderFrames = [](const fs::path& dir) {
+        for (int n = 0; n < 10; ++n)
+            WritePicture(dir / "f" / tools::render::FrameName(n), 16, 16);
+        WriteText(dir / "f" / "notes.txt", "mine");
+    };
+    auto framesOfSize = [](int width, int height) {
+        return [width, height](const fs::path& dir) {
+            for (const auto& e : fs::directory_iterator(dir / "f")) {
+                if (e.path().extension() == ".png") {
+                    EXPECT_EQ(PngSize(e.path()), std::make_pair(width, height)) << e.path();
+                }
+            }
+        };
+    };
+    const std::string longName(300, 'a');
+    const std::vector<Row> rows = {
+        // Numbers are decimal, positive and in range.
+        {"negative frames", render({"--frames", "-1", "--out", "@/f"}), 2, numberExpected + "-1'", {}},
+        {"no frames", render({"--frames", "0", "--out", "@/f"}), 2, numberExpected + "0'", {}},
+        {"leading zero is decimal", render({"--frames", "010", "--out", "@/f"}), 0, "rendered 10 frames",
+         FrameFiles("f", 10)},
+        {"hex frames", render({"--frames", "0x10", "--out", "@/f"}), 2, numberExpected + "0x10'", {}},
+        {"too many frames",
+         render({"--frames", "99999999999999999999", "--out", "@/f"}),
+         2,
+         numberExpected,
+         {}},
+        {"plus sign", render({"--frames", "+3", "--out", "@/f"}), 2, numberExpected + "+3'", {}},
+        {"hex seconds", render({"--seconds", "0x10", "--out", "@/f"}), 2, secondsExpected + "0x10'", {}},
+        {"seconds past a double",
+         render({"--seconds", "1e39", "--out", "@/f"}),
+         2,
+         secondsExpected + "1e39'",
+         {}},
+        {"seconds past any",
+         render({"--seconds", "1e400", "--out", "@/f"}),
+         2,
+         secondsExpected + "1e400'",
+         {}},
+        {"infinite seconds", render({"--seconds", "inf", "--out", "@/f"}), 2, secondsExpected + "inf'", {}},
+        {"huge seconds", render({"--seconds", "1e300", "--out", "@/f"}), 2, secondsExpected + "1e300'", {}},
+        {"nan seconds", render({"--seconds", "nan", "--out", "@/f"}), 2, secondsExpected + "nan'", {}},
+        {"negative seconds", render({"--seconds", "-1", "--out", "@/f"}), 2, secondsExpected + "-1'", {}},
+        {"zero seconds", render({"--seconds", "0", "--out", "@/f"}), 2, secondsExpected + "0'", {}},
+        {"seconds in no frame",
+         render({"--seconds", "0.001", "--out", "@/f"}),
+         2,
+         "--seconds 0.001 gives no frame",
+         {}},
+        {"seconds with an exponent", render({"--seconds", "5e-2", "--out", "@/f"}), 0, "rendered 3 frames",
+         FrameFiles("f", 3)},
+        {"seconds and frames",
+         render({"--seconds", "1", "--frames", "2", "--out", "@/f"}),
+         2,
+         "give --seconds or --frames, not both",
+         {}},
+        {"one frame", render({"--frames", "1", "--out", "@/f"}), 0, "rendered 1 frame of 8x4",
+         FrameFiles("f", 1)},
+        {"one frame's file", render({"--frames", "1", "--out", "@/f"}), 0, "\n  frame frame-00000.png in ",
+         FrameFiles("f", 1)},
+        // gallery reads its numbers with the same parser.
+        {"gallery zero seconds",
+         {"gallery", fake, "--over", "Mode", "--seconds", "0", "--out", "@/s.png"},
+         2,
+         secondsExpected + "0'",
+         {}},
+        {"gallery negative seconds",
+         {"gallery", fake, "--over", "Mode", "--seconds", "-1", "--out", "@/s.png"},
+         2,
+         secondsExpected + "-1'",
+         {}},
+        {"gallery nan seconds",
+         {"gallery", fake, "--over", "Mode", "--seconds", "nan", "--out", "@/s.png"},
+         2,
+         secondsExpected + "nan'",
+         {}},
+        {"gallery huge seconds",
+         {"gallery", fake, "--over", "Mode", "--seconds", "1e39", "--out", "@/s.png"},
+         2,
+         secondsExpected + "1e39'",
+         {}},
+        // A folder holds one render's frames.
+        {"folder with older frames", render({"--frames", "3", "--out", "@/f"}), 1,
+         "already holds 10 frame(s) of another render (--overwrite removes them first)",
+         FrameFiles("f", 10, {"f/notes.txt"}), tenOlderFrames, framesOfSize(16, 16)},
+        {"older frames overwritten", render({"--frames", "3", "--out", "@/f", "--overwrite"}), 0,
+         "rendered 3 frames", FrameFiles("f", 3, {"f/notes.txt"}), tenOlderFrames, framesOfSize(8, 4)},
+        {"folder name too long",
+         render({"--frames", "2", "--out", "@/" + longName + "/f"}),
+         1,
+         "cannot make the output folder " + (scratch / "row").string(),
+         {}},
+        {"folder name too long, the reason",
+         render({"--frames", "2", "--out", "@/" + longName}),
+         1,
+         ": File name too long",
+         {}},
+        {"a file in the folder's way",
+         render({"--frames", "2", "--out", "@/f"}),
+         1,
+         "cannot make the output folder",
+         {"f"},
+         [](const fs::path& dir) { WriteText(dir / "f", "x"); }},
+        // gallery's sheet is one file, replaced only when asked.
+        {"existing sheet",
+         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png"},
+         1,
+         "s.png already exists (--overwrite replaces it)",
+         {"s.png"},
+         [](const fs::path& dir) { WritePicture(dir / "s.png", 1, 1); },
+         [](const fs::path& dir) { EXPECT_EQ(PngSize(dir / "s.png"), std::make_pair(1, 1)); }},
+        {"existing sheet overwritten",
+         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png",
+          "--overwrite"},
+         0,
+         "written to",
+         {"s.png"},
+         [](const fs::path& dir) { WritePicture(dir / "s.png", 1, 1); },
+         [](const fs::path& dir) { EXPECT_NE(PngSize(dir / "s.png"), std::make_pair(1, 1)); }},
+        {"gallery of one frame each",
+         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.05", "--out", "@/s.png"},
+         0,
+         "3 Mode elements, 1 frame each",
+         {"s.png"}},
+        {"sheet onto a folder",
+         {"gallery", fake, "--over", "Mode", "--out", "@/d"},
+         1,
+         "is a folder",
+         {"d/keep"},
+         [](const fs::path& dir) { WriteText(dir / "d" / "keep", "x"); }},
+        // A failing frame says why, from the host's checks, before failing.
+        {"failing frame",
+         render({"--set", "Level=4", "--frames", "3", "--out", "@/f"}),
+         5,
+         "error: after ProcessOpenGL: GL error: GL_INVALID_ENUM",
+         {}},
+        {"failing gallery frame",
+         {"gallery", fake, "--over", "Mode", "--set", "Level=4", "--out", "@/s.png"},
+         5,
+         "error: after ProcessOpenGL: GL error: GL_INVALID_ENUM",
+         {}},
+    };
+    RunRows(rows);
+}
+
+TEST_F(HostileRender, FailingFrameSaysWhyBeforeItFails) {
+    const Finished o = [&] {
+        testsupport::Child child = testsupport::Start({FFGL_HOST, "render", FAKE_PLUGIN, "--set", "Level=4",
+                                                       "--frames", "3", "--out", (scratch / "f").string()});
+        return testsupport::Wait(child, RowTimeoutSeconds);
+    }();
+    const size_t cause = o.err.find("GL_INVALID_ENUM");
+    const size_t failure = o.err.find("the plug-in failed to draw a frame (frame 0)");
+    ASSERT_NE(cause, std::string::npos) << o.err;
+    ASSERT_NE(failure, std::string::npos) << o.err;
+    EXPECT_LT(cause, failure) << o.err;
+}
+
+TEST_F(HostileRender, SlowRealTimeRenderSaysHowMuchClockPassed) {
+    // At 1000 fps no frame of a megapixel, read back and written as PNG,
+    // starts on time: the report must say how long the plug-in's clock ran.
+    const Finished o = [&] {
+        testsupport::Child child =
+            testsupport::Start({FFGL_HOST, "render", FAKE_PLUGIN, "--size", "1024x1024", "--fps", "1000",
+                                "--frames", "12", "--out", (scratch / "f").string()});
+        return testsupport::Wait(child, RowTimeoutSeconds);
+    }();
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("passed between the first and the last frame, the clip plays that in 0.011 s"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("started late"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("--offline gives every frame its exact time"), std::string::npos) << o.out;
+    // The clock that passed, read from the report, is longer than the clip's 11 ms.
+    const size_t colon = o.out.find("real-time clock: ");
+    ASSERT_NE(colon, std::string::npos) << o.out;
+    EXPECT_GT(std::stod(o.out.substr(colon + 17)), 0.011) << o.out;
+}
+
+// --- the video writer ------------------------------------------------------------
+
+TEST_F(HostileRender, VideoWriterRows) {
+    const std::string fake = FAKE_PLUGIN;
+    // 256 x 256 RGB is 192 KiB a frame, more than a pipe holds.
+    auto video = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = {"render",   fake, "--size",  "256x256", "--offline",
+                                         "--frames", "20", "--video", "@/v.mp4"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct FakeRow {
+        Row row;
+        std::string script;
+    };
+    // The output is ffmpeg's last argument, "file:PATH".
+    const std::string writesOutput = "for a; do out=$a; done; cat >/dev/null; printf new > \"${out#file:}\"";
+    auto oldVideo = [](const fs::path& dir) { WriteText(dir / "v.mp4", "old"); };
+    auto holds = [](const std::string& text) {
+        return
+            [text](const fs::path& dir) { EXPECT_EQ(testsupport::ReadFile((dir / "v.mp4").string()), text); };
+    };
+    const std::vector<FakeRow> rows = {
+        {{"ffmpeg that never reads", video({"--stall-timeout", "1"}), 1, "(--stall-timeout)", {}},
+         "exec sleep 600"},
+        {{"ffmpeg that writes nothing", video({}), 1, "ffmpeg exited without writing", {}},
+         "exec cat >/dev/null"},
+        {{"ffmpeg killed by a signal", video({}), 1, "ffmpeg was killed by signal 9", {}},
+         "cat >/dev/null; kill -KILL $$"},
+        {{"ffmpeg on a full disk", video({}), 1, "No space left on device", {}},
+         writesOutput + "; echo 'Error: No space left on device' >&2; exit 1"},
+        {{"existing video",
+          video({}),
+          1,
+          "already exists (--overwrite replaces it)",
+          {"v.mp4"},
+          oldVideo,
+          holds("old")},
+         writesOutput},
+        {{"existing video overwritten",
+          video({"--overwrite"}),
+          0,
+          "rendered 20 frames",
+          {"v.mp4"},
+          oldVideo,
+          holds("new")},
+         writesOutput},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const fs::path dir = RowDir(rows[i].row, i);
+        const fs::path bin = FakeFfmpeg(scratch / ("bin" + std::to_string(i)), rows[i].script);
+        testsupport::Child child = testsupport::Start(Args(rows[i].row.args, dir), {Path(bin)});
+        Expect(rows[i].row, dir, testsupport::Wait(child, RowTimeoutSeconds));
+    }
+}
+
+// --- interruption ----------------------------------------------------------------
+
+// Starts the command, waits until it has written at least one file matching
+// frames (or for the given time when there is none to wait for), signals its
+// whole process group as a terminal's Ctrl-C does, and waits for the end.
+Finished Interrupt(const std::vector<std::string>& args, int signal, const fs::path& frames,
+                   const std::vector<std::string>& env = {}) {
+    testsupport::Child child = testsupport::Start(args, env);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto earliest = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        bool some = false;
+        std::error_code ec;
+        if (!frames.empty())
+            for (fs::directory_iterator it(frames, ec), end; !ec && it != end; it.increment(ec))
+                some = some || tools::render::IsFrameName(it->path().filename().string());
+        if (some || (frames.empty() && now > earliest) || now > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-child.pid, signal);
+    return testsupport::Wait(child, RowTimeoutSeconds);
+}
+
+TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int signal;
+        int exitCode;
+        bool framesLeft;
+    };
+    // Large frames, so that the signal often lands while a file is being written.
+    const std::vector<std::string> frames = {"render",   FAKE_PLUGIN, "--size", "1024x1024", "--offline",
+                                             "--frames", "100000",    "--out",  "@/f"};
+    const std::vector<Case> cases = {
+        {"Ctrl-C during frames", frames, SIGINT, 130, true},
+        {"Ctrl-C during frames, again", frames, SIGINT, 130, true},
+        {"Ctrl-C during frames, a third time", frames, SIGINT, 130, true},
+        {"SIGTERM during frames", frames, SIGTERM, 143, true},
+        // Real time at a frame in 1000 s: the signal lands while the render
+        // sleeps to the next frame, and must end the sleep, not wait it out.
+        {"Ctrl-C between real-time frames",
+         {"render", FAKE_PLUGIN, "--size", "1024x1024", "--fps", "0.001", "--frames", "3", "--out", "@/f"},
+         SIGINT,
+         130,
+         true},
+        {"Ctrl-C during a gallery",
+         {"gallery", FAKE_PLUGIN, "--over", "Mode", "--tile", "64x64", "--seconds", "3600", "--out",
+          "@/s.png"},
+         SIGINT,
+         130,
+         false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Row row{c.what, c.args, c.exitCode, "interrupted", {}};
+        const fs::path dir = RowDir(row, i);
+        const Finished o = Interrupt(Args(c.args, dir), c.signal, c.framesLeft ? dir / "f" : fs::path());
+        EXPECT_FALSE(o.timedOut) << c.what;
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.what << " (signal " << o.signal << ")\n" << o.err;
+        EXPECT_NE(o.err.find("interrupted"), std::string::npos) << o.err;
+        const std::vector<std::string> left = Left(dir);
+        if (c.framesLeft) {
+            // Some frames, numbered from the first with no gap, each complete.
+            ASSERT_FALSE(left.empty()) << c.what;
+            EXPECT_EQ(left, FrameFiles("f", static_cast<int>(left.size()))) << c.what;
+            for (const std::string& name : left)
+                EXPECT_EQ(PngSize(dir / name), std::make_pair(1024, 1024)) << name;
+        } else {
+            EXPECT_TRUE(left.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(HostileRender, InterruptedVideoLeavesNoFile) {
+    if (tools::render::FindOnPath("ffmpeg").empty())
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    for (int signal : {SIGINT, SIGTERM}) {
+        const fs::path dir = scratch / ("video" + std::to_string(signal));
+        fs::create_directories(dir);
+        const Finished o =
+            Interrupt({FFGL_HOST, "render", FAKE_PLUGIN, "--size", "320x180", "--offline", "--frames",
+                       "100000", "--video", (dir / "v.mp4").string(), "--out", (dir / "f").string()},
+                      signal, dir / "f");
+        EXPECT_FALSE(o.timedOut);
+        EXPECT_EQ(o.exitCode, 128 + signal) << o.err;
+        // The frames are complete files; the video, cut short, is not kept.
+        for (const std::string& name : Left(dir))
+            EXPECT_TRUE(tools::render::IsFrameName(fs::path(name).filename().string())) << name;
+        EXPECT_FALSE(fs::exists(dir / "v.mp4"));
+        CompletePngs(dir);
+    }
+}
+
+// --- a full disk ------------------------------------------------------------------
+
+// Runs each row inside a private mount namespace (unshare -rm) with a small
+// tmpfs over the row's folder, filled to the last byte before the command
+// runs; what is left is copied out to "left" before the namespace ends.
+class FullDisk : public HostileRender {
+  protected:
+    void SetUp() override {
+        HostileRender::SetUp();
+        const testsupport::Outcome probe = testsupport::Run(
+            {"unshare", "-rm", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs " + scratch.string()});
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "no private mount namespace here (unshare -rm, mount -t tmpfs): " << probe.err;
+    }
+    void RunFull(const std::vector<Row>& rows, const std::vector<std::string>& env = {}) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const fs::path dir = scratch / ("row" + std::to_string(i));
+            const fs::path disk = dir / "disk";
+            const fs::path left = dir / "left";
+            fs::create_directories(disk);
+            fs::create_directories(left);
+            std::string command;
+            for (const std::string& a : Args(rows[i].args, disk))
+                command += " '" + a + "'";
+            const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() +
+                                       "' || exit 99; " + "mkdir -p '" + disk.string() + "/f'; " +
+                                       "head -c 1M /dev/zero > '" + disk.string() + "/fill' 2>/dev/null; " +
+                                       command + "; rc=$?; rm '" + disk.string() + "/fill'; cp -a '" +
+                                       disk.string() + "/.' '" + left.string() + "/'; exit $rc";
+            testsupport::Child child = testsupport::Start({"unshare", "-rm", "sh", "-c", script}, env);
+            Expect(rows[i], left, testsupport::Wait(child, RowTimeoutSeconds));
+        }
+    }
+};
+
+TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
+    const std::string fake = FAKE_PLUGIN;
+    RunFull({
+        {"frames onto a full disk",
+         // Frames and a sheet larger than stdio's buffer: stdio would say only "Write Error".
+         {"render", fake, "--size", "1024x1024", "--background", "checker", "--offline", "--frames", "3",
+          "--out", "@/f"},
+         1,
+         "f/frame-00000.png: No space left on device",
+         {}},
+        {"a sheet onto a full disk",
+         {"gallery", fake, "--over", "Mode", "--tile", "960x540", "--seconds", "0.1", "--out", "@/s.png"},
+         1,
+         "/s.png: No space left on device",
+         {}},
+    });
+}
+
+TEST_F(FullDisk, VideoSaysSoAndLeavesNoPartialFile) {
+    if (tools::render::FindOnPath("ffmpeg").empty())
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    RunFull({{"a video onto a full disk",
+              {"render", FAKE_PLUGIN, "--size", "64x64", "--offline", "--frames", "30", "--video", "@/v.mp4"},
+              1,
+              "No space left on device",
+              {}}});
+}
+
+} // namespace

@@ -1,0 +1,434 @@
+// Clips as a media server gets them: every codec's file decoded back by
+// ffmpeg and compared with the PNG frames of the same offline render, loops
+// whose seam is no jump, stills, the pre-roll and sub-steps, and the command
+// lines that are refused. Runs ffgl-host as a subprocess; ffmpeg decodes.
+#include "RenderScratch.h"
+#include "host/Png.h"
+#include "support/Subprocess.h"
+#include "tools/render/RenderVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Outcome;
+
+using Frame = std::vector<std::uint8_t>; // RGBA, top row first
+
+constexpr int W = 64;
+constexpr int H = 36;
+
+bool FfmpegMissing() {
+    return tools::render::FindOnPath("ffmpeg").empty() || tools::render::FindOnPath("ffprobe").empty();
+}
+
+Frame Premultiplied(const Frame& straight) {
+    Frame p = straight;
+    for (size_t i = 0; i + 3 < p.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            p[i + c] = static_cast<std::uint8_t>((straight[i + c] * straight[i + 3] + 127) / 255);
+    return p;
+}
+
+// Mean absolute difference per channel value.
+double MeanStep(const Frame& a, const Frame& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    return a.empty() ? 0 : sum / static_cast<double>(a.size());
+}
+
+int MaxStep(const Frame& a, const Frame& b) {
+    int most = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        most = std::max(most, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+    return most;
+}
+
+class Clips : public rendertest::ScratchTest {
+  protected:
+    void SetUp() override {
+        if (FfmpegMissing())
+            GTEST_SKIP() << "ffmpeg and ffprobe are not on PATH: nothing can encode or decode the clips";
+        ScratchTest::SetUp();
+    }
+    Outcome Host(std::vector<std::string> args) {
+        args.insert(args.begin(), FFGL_HOST);
+        return testsupport::Run(args);
+    }
+    // Every frame of a video as RGBA, decoded the way players decode it.
+    std::vector<Frame> Decode(const fs::path& video, int w = W, int h = H) {
+        std::vector<std::string> args = {tools::render::FindOnPath("ffmpeg"), "-v", "error", "-nostdin"};
+        if (video.extension() == ".webm") // the native VP9 decoder drops alpha
+            args.insert(args.end(), {"-c:v", "libvpx-vp9"});
+        args.insert(args.end(), {"-i", video.string(), "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
+        const Outcome o = testsupport::Run(args);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        const size_t size = static_cast<size_t>(w) * h * 4;
+        std::vector<Frame> frames;
+        for (size_t at = 0; at + size <= o.out.size(); at += size)
+            frames.emplace_back(o.out.begin() + static_cast<std::ptrdiff_t>(at),
+                                o.out.begin() + static_cast<std::ptrdiff_t>(at + size));
+        return frames;
+    }
+    std::vector<Frame> Pngs(const fs::path& dir, int count) {
+        std::vector<Frame> frames;
+        for (int n = 0; n < count; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05d.png", n);
+            std::string error;
+            const std::optional<host::Image> image = host::ReadPng((dir / name).string(), &error);
+            EXPECT_TRUE(image) << error;
+            frames.push_back(image ? image->pixels : Frame());
+        }
+        return frames;
+    }
+    std::string Probe(const fs::path& video) {
+        const Outcome o = testsupport::Run(
+            {tools::render::FindOnPath("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
+             "-show_entries", "stream=codec_name,width,height,nb_read_frames,pix_fmt:stream_tags=alpha_mode",
+             "-of", "default=noprint_wrappers=1", video.string()});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return o.out;
+    }
+};
+
+#ifdef ZEL_PLUGIN
+
+// What each codec keeps of these renders (64x36, Blizzard, 6 frames): the
+// largest difference of any premultiplied channel value (0 to 255) and the
+// mean over all of them, transparent pixels included, with some room over
+// what was measured for other builds of the encoders.
+struct CodecRow {
+    const char* codec;
+    const char* file;
+    const char* probed; // codec_name and pix_fmt as ffprobe reports them
+    bool alpha;
+    int maxDiff;     // 0: lossless, every channel equal
+    double meanDiff; //
+};
+
+TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
+    const CodecRow rows[] = {
+        {"png", "c.mov", "codec_name=png\nwidth=64\nheight=36\npix_fmt=rgba\n", true, 0, 0},
+        {"qtrle", "c.mov", "codec_name=qtrle\nwidth=64\nheight=36\npix_fmt=argb\n", true, 0, 0},
+        {"ffv1", "c.mkv", "codec_name=ffv1\nwidth=64\nheight=36\npix_fmt=bgra\n", true, 0, 0},
+        // Measured: 15 and 3.6 (DXT5 blocks).
+        {"hap-alpha", "c.mov", "codec_name=hap\nwidth=64\nheight=36\npix_fmt=rgba\n", true, 24, 5},
+        // Measured: 1 and 0.09.
+        {"prores4444", "c.mov", "codec_name=prores\nwidth=64\nheight=36\npix_fmt=yuva444p12le\n", true, 2,
+         0.2},
+        // Measured: 14 and 2.1 (4:2:0 colour on flakes a few pixels wide).
+        {"vp9-alpha", "c.webm", "codec_name=vp9\nwidth=64\nheight=36\npix_fmt=yuv420p\n", true, 24, 3.5},
+        // Opaque, over black. Measured: 33 and 4.6 (DXT1), 39 and 4.9.
+        {"hap", "c.mov", "codec_name=hap\nwidth=64\nheight=36\npix_fmt=rgb0\n", false, 48, 7},
+        {"h264", "c.mp4", "codec_name=h264\nwidth=64\nheight=36\npix_fmt=yuv420p\n", false, 56, 7},
+    };
+    constexpr int frames = 6;
+    for (const CodecRow& row : rows) {
+        const fs::path dir = scratch / row.codec;
+        const fs::path video = dir / row.file;
+        fs::create_directories(dir);
+        const Outcome o =
+            Host({"render", ZEL_PLUGIN, "--size", "64x36", "--fps", "30", "--frames", std::to_string(frames),
+                  "--offline", "--set", "Look=Blizzard", "--background", row.alpha ? "transparent" : "black",
+                  "--codec", row.codec, "--video", video.string(), "--out", (dir / "png").string()});
+        ASSERT_EQ(o.exitCode, 0) << row.codec << ": " << o.err;
+        EXPECT_NE(o.out.find(std::string("video ") + video.string() + ": " + row.codec), std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find("Mbit/s"), std::string::npos) << o.out;
+
+        const std::string probe = Probe(video);
+        EXPECT_NE(probe.find(row.probed), std::string::npos) << row.codec << ":\n" << probe;
+        EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
+        if (std::string(row.codec) == "vp9-alpha") {
+            EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+        }
+
+        const std::vector<Frame> decoded = Decode(video);
+        const std::vector<Frame> rendered = Pngs(dir / "png", frames);
+        ASSERT_EQ(decoded.size(), rendered.size()) << row.codec;
+        int most = 0;
+        double mean = 0;
+        for (int n = 0; n < frames; ++n) {
+            if (row.maxDiff == 0) {
+                EXPECT_EQ(decoded[n], rendered[n]) << row.codec << " frame " << n;
+            }
+            most = std::max(most, MaxStep(Premultiplied(decoded[n]), Premultiplied(rendered[n])));
+            mean += MeanStep(Premultiplied(decoded[n]), Premultiplied(rendered[n])) / frames;
+        }
+        std::printf("%-11s premultiplied RGBA: largest difference %d, mean %.3f\n", row.codec, most, mean);
+        EXPECT_LE(most, row.maxDiff) << row.codec;
+        EXPECT_LE(mean, row.meanDiff) << row.codec;
+    }
+}
+
+// A loop, rendered with a lossless codec and decoded: the frames the seam
+// joins are no further apart than neighbours elsewhere.
+TEST_F(Clips, ALoopHasNoJumpAtItsSeam) {
+    auto render = [&](const std::string& name, std::vector<std::string> timing) {
+        std::vector<std::string> args = {
+            "render",  ZEL_PLUGIN, "--size",  "64x36",
+            "--fps",   "20",       "--set",   "Look=Gentle Dora",
+            "--codec", "ffv1",     "--video", (scratch / (name + ".mkv")).string()};
+        args.insert(args.end(), timing.begin(), timing.end());
+        const Outcome o = Host(args);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return std::make_pair(o.out, Decode(scratch / (name + ".mkv")));
+    };
+    // 40 frames, the last 10 blended; the pre-roll is the crossfade's length.
+    const auto [loopSummary, loop] = render("loop", {"--loop", "2", "--crossfade", "0.5"});
+    const auto [plainSummary, plain] = render("plain", {"--seconds", "2", "--preroll", "0.5", "--offline"});
+    EXPECT_NE(loopSummary.find("seamless loop of 40 frames (2.000 s): the last 10 (0.500 s) blend"),
+              std::string::npos)
+        << loopSummary;
+    EXPECT_NE(loopSummary.find("pre-roll: 0.500 s (10 frames)"), std::string::npos) << loopSummary;
+    ASSERT_EQ(loop.size(), 40u);
+    ASSERT_EQ(plain.size(), 40u);
+    for (int n = 0; n < 30; ++n)
+        EXPECT_EQ(loop[n], plain[n]) << "frame " << n << " is before the crossfade";
+    EXPECT_NE(loop[39], plain[39]);
+
+    auto check = [](const std::vector<Frame>& clip) {
+        std::vector<Frame> p;
+        for (const Frame& f : clip)
+            p.push_back(Premultiplied(f));
+        double largest = 0;
+        for (size_t n = 1; n < 30; ++n)
+            largest = std::max(largest, MeanStep(p[n - 1], p[n]));
+        const double seam = MeanStep(p.back(), p.front());
+        std::printf("seam step %.3f, largest step outside the crossfade %.3f\n", seam, largest);
+        return seam <= largest;
+    };
+    EXPECT_TRUE(check(loop));
+    EXPECT_FALSE(check(plain)) << "a plain render jumps where it would loop";
+}
+
+TEST_F(Clips, ALoopIsTheSameFileEveryTime) {
+    auto render = [&](const std::string& name) {
+        const fs::path video = scratch / name;
+        const Outcome o = Host({"render", ZEL_PLUGIN, "--size", "64x36", "--fps", "30", "--loop", "0.5",
+                                "--crossfade", "0.2", "--codec", "vp9-alpha", "--video", video.string()});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return testsupport::ReadFile(video.string());
+    };
+    const std::string a = render("a.webm");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, render("b.webm"));
+}
+
+// The still, the pre-roll and the sub-steps are all the plain render's frames
+// at other times.
+TEST_F(Clips, StillsPreRollAndSubStepsKeepThePlainRendersFrames) {
+    auto png = [&](const fs::path& file) {
+        std::string error;
+        const std::optional<host::Image> image = host::ReadPng(file.string(), &error);
+        EXPECT_TRUE(image) << error;
+        return image ? image->pixels : Frame();
+    };
+    auto render = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"render", ZEL_PLUGIN, "--size", "64x36", "--set", "Look=Heavy Dora"});
+        const Outcome o = Host(args);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return o.out;
+    };
+    render({"--fps", "20", "--frames", "11", "--offline", "--out", (scratch / "plain").string()});
+    auto plain = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", n);
+        return png(scratch / "plain" / name);
+    };
+
+    const std::string still = render({"--fps", "20", "--still", (scratch / "s.png").string(), "--at", "0.5"});
+    EXPECT_NE(still.find("still " + (scratch / "s.png").string() + " at 0.500 s"), std::string::npos)
+        << still;
+    EXPECT_EQ(png(scratch / "s.png"), plain(10));
+
+    const std::string preroll = render({"--fps", "20", "--frames", "2", "--offline", "--preroll", "0.25",
+                                        "--out", (scratch / "p").string()});
+    EXPECT_EQ(png(scratch / "p" / "frame-00000.png"), plain(5));
+    EXPECT_EQ(png(scratch / "p" / "frame-00001.png"), plain(6));
+
+    // At 10 fps each kept frame is every second one at 20 fps ...
+    const std::string slow =
+        render({"--fps", "10", "--frames", "5", "--offline", "--out", (scratch / "10").string()});
+    EXPECT_NE(slow.find("drawn at 20 fps and every 2nd frame kept"), std::string::npos) << slow;
+    for (int n = 0; n < 5; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", n);
+        EXPECT_EQ(png(scratch / "10" / name), plain(2 * n)) << n;
+    }
+    // ... which the plug-in's step cap would not give without them.
+    render(
+        {"--fps", "10", "--frames", "5", "--offline", "--substeps", "1", "--out", (scratch / "1").string()});
+    EXPECT_NE(png(scratch / "1" / "frame-00004.png"), plain(8));
+}
+
+TEST_F(Clips, TheGalleryPreRollAddsToItsSeconds) {
+    auto sheet = [&](const std::string& name, std::vector<std::string> timing) {
+        std::vector<std::string> args = {"gallery", ZEL_PLUGIN, "--tile",
+                                         "64x36",   "--out",    (scratch / name).string()};
+        args.insert(args.end(), timing.begin(), timing.end());
+        const Outcome o = Host(args);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        return testsupport::ReadFile((scratch / name).string());
+    };
+    const std::string whole = sheet("a.png", {"--seconds", "0.6"});
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(sheet("b.png", {"--preroll", "0.4", "--seconds", "0.2"}), whole);
+    EXPECT_NE(sheet("c.png", {"--seconds", "0.2"}), whole);
+}
+
+TEST_F(Clips, PremultipliedColourIsKeptWhenAsked) {
+    const Outcome o =
+        Host({"render", ZEL_PLUGIN, "--size", "64x36", "--frames", "3", "--offline", "--codec", "ffv1",
+              "--premultiplied", "--video", (scratch / "p.mkv").string(), "--out", (scratch / "f").string()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("colour left premultiplied"), std::string::npos) << o.out;
+    const std::vector<Frame> decoded = Decode(scratch / "p.mkv");
+    const std::vector<Frame> straight = Pngs(scratch / "f", 3);
+    ASSERT_EQ(decoded.size(), 3u);
+    bool translucent = false;
+    for (int n = 0; n < 3; ++n) {
+        // Straight alpha rounds colour: premultiplying it again gives back
+        // the plug-in's values within one step.
+        EXPECT_LE(MaxStep(decoded[n], Premultiplied(straight[n])), 1) << n;
+        for (size_t i = 3; i < decoded[n].size(); i += 4)
+            translucent = translucent || (decoded[n][i] > 0 && decoded[n][i] < 255 &&
+                                          decoded[n][i - 3] != straight[n][i - 3]);
+    }
+    EXPECT_TRUE(translucent) << "no translucent pixel to tell straight from premultiplied";
+}
+
+#endif // ZEL_PLUGIN
+
+// A saturated colour through each YUV codec comes back as it went in:
+// converted with the BT.709 matrix and tagged so. BT.601 would shift it by
+// about ten steps.
+TEST_F(Clips, ColourSurvivesTheYuvCodecs) {
+    for (const auto& [codec, file] :
+         {std::pair{"h264", "c.mp4"}, {"prores4444", "c.mov"}, {"vp9-alpha", "c.webm"}}) {
+        const fs::path video = scratch / (std::string(codec) + file);
+        const Outcome o =
+            Host({"render", FAKE_PLUGIN, "--size", "16x16", "--frames", "2", "--offline", "--set",
+                  "Mode=Blue", "--set", "Level=0.5", "--codec", codec, "--video", video.string()});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::vector<Frame> decoded = Decode(video, 16, 16);
+        ASSERT_EQ(decoded.size(), 2u) << codec;
+        const std::uint8_t* p = &decoded[1][(8 * 16 + 8) * 4];
+        EXPECT_NEAR(p[0], 128, 3) << codec;
+        EXPECT_NEAR(p[1], 255, 3) << codec;
+        EXPECT_NEAR(p[2], 0, 3) << codec;
+        EXPECT_EQ(p[3], 255) << codec;
+        const Outcome tags =
+            testsupport::Run({tools::render::FindOnPath("ffprobe"), "-v", "error", "-show_entries",
+                              "stream=color_space,color_primaries,color_transfer,color_range", "-of",
+                              "default=noprint_wrappers=1", video.string()});
+        EXPECT_EQ(tags.out,
+                  "color_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n")
+            << codec;
+    }
+}
+
+TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const std::string v = (scratch / "v").string();
+    const std::string taken = (scratch / "taken.mov").string();
+    std::ofstream(taken) << "keep me";
+    const Row rows[] = {
+        {{"--codec", "hap", "--video", v + ".mp4"}, 2, "--codec hap writes .mov files"},
+        {{"--codec", "hap-alpha", "--size", "98x54", "--video", v + ".mov"},
+         2,
+         "multiples of 4, not 98x54: the nearest are 96x52 or 100x56"},
+        {{"--codec", "dnxhd", "--video", v + ".mov"}, 2, "unknown codec 'dnxhd'; choose one of h264, hap"},
+        {{"--codec", "png", "--premultiplied", "--video", v + ".mov"},
+         2,
+         "--premultiplied is refused for png"},
+        {{"--premultiplied", "--video", v + ".mp4"}, 2, "--premultiplied needs a codec with alpha; h264"},
+        {{"--premultiplied", "--still", v + ".png"}, 2, "--premultiplied is refused for --still"},
+        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file"},
+        {{"--still", v + ".png", "--frames", "3"}, 2, "--still takes its time from --at"},
+        {{"--still", v + ".png", "--video", v + ".mp4"}, 2, "--still writes one picture"},
+        {{"--at", "2", "--video", v + ".mp4"}, 2, "--at goes with --still"},
+        {{"--codec", "ffv1", "--out", v}, 2, "--codec goes with --video"},
+        {{"--loop", "2", "--seconds", "2", "--video", v + ".mp4"}, 2, "--loop sets the length"},
+        {{"--loop", "1", "--crossfade", "1", "--video", v + ".mp4"},
+         2,
+         "--crossfade must be shorter than --loop"},
+        {{"--crossfade", "1", "--video", v + ".mp4"}, 2, "--crossfade goes with --loop"},
+        {{"--preroll", "-1", "--video", v + ".mp4"}, 2, "--preroll expects seconds"},
+        {{"--codec", "prores4444", "--video", taken}, 1, "already exists (--overwrite replaces it)"},
+        {{"--still", (scratch / "taken.mov").string()}, 2, "--still writes a PNG file"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = {"render", FAKE_PLUGIN, "--frames", "2"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        if (std::find(row.args.begin(), row.args.end(), "--frames") != row.args.end() ||
+            std::find(row.args.begin(), row.args.end(), "--loop") != row.args.end() ||
+            std::find(row.args.begin(), row.args.end(), "--still") != row.args.end())
+            args.erase(args.begin() + 2, args.begin() + 4);
+        const Outcome o = Host(args);
+        EXPECT_EQ(o.exitCode, row.exitCode) << row.says << ": " << o.err;
+        EXPECT_NE(o.err.find(row.says), std::string::npos) << o.err;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(scratch))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"taken.mov"}) << row.says;
+    }
+    EXPECT_EQ(testsupport::ReadFile(taken), "keep me");
+
+    // --overwrite replaces it, once the new clip is complete.
+    const Outcome o = Host({"render", FAKE_PLUGIN, "--frames", "2", "--size", "16x16", "--codec",
+                            "prores4444", "--overwrite", "--video", taken});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Decode(taken, 16, 16).size(), 2u);
+}
+
+TEST_F(Clips, ACodecThisFfmpegLacksIsNamed) {
+    // An ffmpeg with one encoder: the render stops before drawing anything.
+    const fs::path bin = scratch / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho ' V....D libx264              H.264'\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const Outcome o = testsupport::Run({FFGL_HOST, "render", FAKE_PLUGIN, "--frames", "2", "--codec",
+                                        "hap-alpha", "--video", (scratch / "v.mov").string()},
+                                       {"PATH=" + bin.string()});
+    EXPECT_EQ(o.exitCode, 1) << o.err;
+    EXPECT_NE(o.err.find("has no hap encoder, which --codec hap-alpha needs"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(scratch / "v.mov"));
+}
+
+TEST_F(Clips, OddSidesArePaddedForH264AndSaidSo) {
+    const fs::path video = scratch / "odd.mp4";
+    const Outcome o = Host(
+        {"render", FAKE_PLUGIN, "--size", "15x9", "--frames", "2", "--offline", "--video", video.string()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("h264 needs even sides: 15x9 was padded to 16x10 with a black edge"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(Probe(video).find("width=16\nheight=10\n"), std::string::npos);
+    const Outcome even = Host({"render", FAKE_PLUGIN, "--size", "16x10", "--frames", "2", "--offline",
+                               "--video", video.string() + ".mp4"});
+    ASSERT_EQ(even.exitCode, 0) << even.err;
+    EXPECT_EQ(even.out.find("padded"), std::string::npos) << even.out;
+}
+
+TEST_F(Clips, TheCodecListNeedsNoPlugin) {
+    const Outcome o = Host({"render", "--codec", "list"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("hap-alpha   .mov   yes"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("vp9-alpha   .webm  yes"), std::string::npos) << o.out;
+}
+
+} // namespace

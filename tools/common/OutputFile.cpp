@@ -1,0 +1,94 @@
+// PendingFile and the interrupt flag. POSIX: rename within one folder is
+// atomic, so the final name holds the old file or the complete new one.
+#include "tools/common/OutputFile.h"
+
+#include <csignal>
+#include <cstring>
+#include <system_error>
+#include <unistd.h>
+
+namespace tools::common {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t caught = 0;
+
+} // namespace
+
+void OnInterrupt(int signal) {
+    caught = signal;
+}
+
+std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwrite, std::string* error) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(final, ec);
+    if (fs::is_directory(status)) {
+        *error = final.string() + " is a folder, not a file name";
+        return std::nullopt;
+    }
+    if (fs::exists(status) && !overwrite) {
+        *error = final.string() + " already exists (--overwrite replaces it)";
+        return std::nullopt;
+    }
+    if (final.filename().empty()) {
+        *error = "'" + final.string() + "' names no file";
+        return std::nullopt;
+    }
+    PendingFile file;
+    file.final = final;
+    const std::string stem = final.stem().string();
+    file.temp =
+        final.parent_path() /
+        ("." + stem + ".partial-" + std::to_string(static_cast<long>(getpid())) + final.extension().string());
+    file.pending = true;
+    return file;
+}
+
+PendingFile::~PendingFile() {
+    if (pending) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+    }
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : final(std::move(other.final)), temp(std::move(other.temp)), pending(other.pending) {
+    other.pending = false;
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        if (pending) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+        }
+        final = std::move(other.final);
+        temp = std::move(other.temp);
+        pending = other.pending;
+        other.pending = false;
+    }
+    return *this;
+}
+
+bool PendingFile::Commit(std::string* error) {
+    std::error_code ec;
+    fs::rename(temp, final, ec);
+    if (ec) {
+        *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+        return false;
+    }
+    pending = false;
+    return true;
+}
+
+bool Interrupted() {
+    return caught != 0;
+}
+
+int InterruptExitCode() {
+    return caught != 0 ? 128 + caught : 0;
+}
+
+} // namespace tools::common

@@ -1,0 +1,58 @@
+// The one table of video codecs `render --video` writes: for each, what ffmpeg
+// is told, what the frames piped to it hold and what the file allows. Pure.
+#pragma once
+
+#include "tools/common/Size.h"
+#include "tools/render/RenderTime.h"
+
+#include <string>
+#include <vector>
+
+namespace tools::render {
+
+// What a codec asks of the frame size.
+enum class SizeRule {
+    Any,
+    PadEven,    // 4:2:0 needs even sides: odd ones are padded by a pixel
+    MultipleOf4 // DXT blocks: refused otherwise
+};
+
+struct Codec {
+    const char* name;        // what --codec takes
+    const char* encoder;     // ffmpeg's encoder, as `ffmpeg -encoders` lists it
+    const char* pixelFormat; // what the encoder is given
+    const char* extension;   // the container, chosen by ffmpeg from the file name
+    bool alpha;              // carries alpha; otherwise frames are composited
+    bool yuv;                // converted with the BT.709 matrix and tagged so
+    SizeRule size;
+    std::vector<const char*> arguments; // the encoder's settings, after -c:v and -pix_fmt
+    const char* use;                    // one line for --codec list
+};
+
+const std::vector<Codec>& Codecs();
+// Null when no codec has that name.
+const Codec* FindCodec(const std::string& name);
+// The table as `--codec list` prints it.
+std::string CodecList();
+
+// Empty when the size suits the codec, else why not, with the nearest sizes
+// that would.
+std::string SizeProblem(const Codec& codec, common::Size size);
+// The size the encoder sees: PadEven rounds odd sides up.
+common::Size EncodedSize(const Codec& codec, common::Size size);
+// Empty when the file name ends in the codec's extension (any case), else why not.
+std::string ExtensionProblem(const Codec& codec, const std::string& file);
+
+struct VideoFormat {
+    const Codec* codec = nullptr;
+    common::Size size;
+    FrameRate rate;
+};
+
+// ffmpeg's arguments (after the program name) for raw frames of format.size
+// on standard input, rgba when the codec holds alpha, else rgb24, encoded to
+// outPath. The frames' alpha is passed through as it comes, so straight or
+// premultiplied is the caller's choice.
+std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::string& outPath);
+
+} // namespace tools::render

@@ -1,0 +1,18 @@
+// A PNG that render or gallery writes: under a temporary name beside its final
+// one, renamed when complete, so that a failure or an interruption never
+// leaves a half-written picture under the name a user opens.
+#pragma once
+
+#include "host/Png.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tools::render {
+
+// Fails with the reason, naming the final file, when it exists and
+// !overwrite, or when the write fails ("No space left on device").
+bool WritePngFile(const std::filesystem::path& final, const host::Image& picture, bool overwrite, bool fast,
+                  std::string* error);
+
+} // namespace tools::render

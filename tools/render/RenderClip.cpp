@@ -1,0 +1,289 @@
+// Every refusal names the option at fault and what would be accepted; checks
+// that cost nothing run before the plug-in is loaded, so a mistyped command
+// fails at once rather than after a long render.
+#include "tools/render/RenderClip.h"
+
+#include "tools/common/Command.h"
+#include "tools/common/OutputFile.h"
+#include "tools/render/RenderPixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace tools::render {
+
+namespace fs = std::filesystem;
+
+void AddClipOptions(CLI::App* app, ClipOptions* options) {
+    app->add_option("--codec", options->codec,
+                    "Video codec: h264, hap, hap-alpha, prores4444, png, qtrle, vp9-alpha or ffv1; "
+                    "'list' shows what each is for")
+        ->capture_default_str()
+        ->each([](const std::string& value) {
+            if (value == "list") {
+                std::fputs(CodecList().c_str(), stdout);
+                throw CLI::Success();
+            }
+        });
+    app->add_flag("--premultiplied", options->premultiplied,
+                  "Keep the plug-in's premultiplied colour in an alpha video instead of straight alpha");
+    app->add_option(
+        "--loop", options->loop,
+        "A seamless loop of this many seconds (implies --offline; instead of --seconds/--frames)");
+    app->add_option("--crossfade", options->crossfade,
+                    "Seconds at the end of a loop that blend into what precedes its first frame")
+        ->capture_default_str();
+    app->add_option("--still", options->still, "One straight-alpha PNG picture (implies --offline)");
+    app->add_option("--at", options->at, "Plug-in time of the still, in seconds after instantiation")
+        ->capture_default_str();
+    app->add_option("--preroll", options->preroll,
+                    "Seconds drawn after instantiation before the first frame written")
+        ->capture_default_str();
+    app->add_option("--substeps", options->substeps,
+                    "Plug-in frames drawn per frame written (default: enough to reach 20 fps)");
+    app->add_flag("--overwrite", options->overwrite,
+                  "Replace an existing video or still, or the frames already in --out (removed first)");
+    app->add_option("--stall-timeout", options->stallSeconds,
+                    "Seconds ffmpeg may take no frame data (or write nothing once they are in) before it "
+                    "counts as stalled")
+        ->capture_default_str();
+}
+
+void NoteGiven(const CLI::App& app, ClipOptions* options) {
+    options->secondsGiven = app.count("--seconds") > 0;
+    options->framesGiven = app.count("--frames") > 0;
+    options->codecGiven = app.count("--codec") > 0;
+    options->loopGiven = app.count("--loop") > 0;
+    options->crossfadeGiven = app.count("--crossfade") > 0;
+    options->atGiven = app.count("--at") > 0;
+    options->prerollGiven = app.count("--preroll") > 0;
+}
+
+namespace {
+
+std::string Names() {
+    std::string names;
+    for (const Codec& c : Codecs())
+        names += std::string(names.empty() ? "" : ", ") + c.name;
+    return names;
+}
+
+bool Taken(const std::string& file, bool overwrite, std::string* error) {
+    std::string why;
+    if (common::PendingFile::Begin(file, overwrite, &why))
+        return false;
+    *error = why;
+    return true;
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
+
+std::string Ordinal(int n) {
+    const int tens = n % 100;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "th"
+                         : n % 10 == 1              ? "st"
+                         : n % 10 == 2              ? "nd"
+                         : n % 10 == 3              ? "rd"
+                                                    : "th";
+    return std::to_string(n) + suffix;
+}
+
+std::string Bytes(std::uintmax_t bytes) {
+    char text[32];
+    if (bytes >= 1000000)
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+    return text;
+}
+
+} // namespace
+
+std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest& request, int* exitCode,
+                                  std::string* error) {
+    ClipSetup setup;
+    setup.offline = request.offline;
+    ClipPlan& plan = setup.plan;
+    plan.rate = request.rate;
+    plan.frames = request.frames;
+    auto usage = [&](const std::string& why) {
+        *exitCode = common::ExitUsage;
+        *error = why;
+        return std::nullopt;
+    };
+    auto failure = [&](const std::string& why) {
+        *exitCode = common::ExitFailure;
+        *error = why;
+        return std::nullopt;
+    };
+    const auto bad = [](double v, bool zeroOk) { return !std::isfinite(v) || v < 0 || (!zeroOk && v == 0); };
+    if (bad(options.preroll, true))
+        return usage("--preroll expects seconds, 0 or more");
+    if (bad(options.stallSeconds, false))
+        return usage("--stall-timeout expects seconds, more than 0");
+    if (options.substeps < 0 || options.substeps > 1000)
+        return usage("--substeps expects a whole number from 1 to 1000");
+
+    if (!request.video.empty()) {
+        setup.codec = FindCodec(options.codec);
+        if (!setup.codec)
+            return usage("unknown codec '" + options.codec + "'; choose one of " + Names() +
+                         " (--codec list says what each is for)");
+        const std::string extension = ExtensionProblem(*setup.codec, request.video);
+        if (!extension.empty())
+            return usage(extension);
+        const std::string size = SizeProblem(*setup.codec, request.size);
+        if (!size.empty())
+            return usage(size);
+        if (options.premultiplied && std::string(setup.codec->name) == "png")
+            return usage("--premultiplied is refused for png: PNG holds straight alpha by definition");
+        if (options.premultiplied && !setup.codec->alpha)
+            return usage(std::string("--premultiplied needs a codec with alpha; ") + setup.codec->name +
+                         " has none");
+        const std::string unavailable = VideoUnavailable();
+        if (!unavailable.empty())
+            return failure(unavailable);
+        const std::string ffmpeg = FindOnPath("ffmpeg");
+        if (!FfmpegHasEncoder(ffmpeg, setup.codec->encoder, error))
+            return failure(*error + ", which --codec " + setup.codec->name + " needs");
+        if (Taken(request.video, options.overwrite, error))
+            return failure(*error);
+    } else if (options.codecGiven) {
+        return usage("--codec goes with --video");
+    } else if (options.premultiplied) {
+        return usage(options.still.empty()
+                         ? "--premultiplied goes with --video"
+                         : "--premultiplied is refused for --still: PNG holds straight alpha");
+    }
+
+    if (!options.still.empty()) {
+        if (!request.video.empty() || !request.out.empty() || options.loopGiven)
+            return usage("--still writes one picture: use it without --video, --out and --loop");
+        if (options.secondsGiven || options.framesGiven)
+            return usage("--still takes its time from --at, not --seconds or --frames");
+        if (options.prerollGiven)
+            return usage("--at counts from instantiation: use it without --preroll");
+        if (bad(options.at, true))
+            return usage("--at expects seconds, 0 or more");
+        std::string lower = fs::path(options.still).extension().string();
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower != ".png")
+            return usage("--still writes a PNG file: name it " + options.still + ".png");
+        if (Taken(options.still, options.overwrite, error))
+            return failure(*error);
+        plan.preroll = FramesIn(options.at, plan.rate);
+        plan.frames = 1;
+        setup.offline = true;
+    } else if (options.atGiven) {
+        return usage("--at goes with --still");
+    } else if (options.loopGiven) {
+        if (options.secondsGiven || options.framesGiven)
+            return usage("--loop sets the length: use it without --seconds or --frames");
+        if (bad(options.loop, false) || bad(options.crossfade, false))
+            return usage("--loop and --crossfade expect seconds, more than 0");
+        plan.frames = FramesIn(options.loop, plan.rate);
+        plan.crossfade = FramesIn(options.crossfade, plan.rate);
+        if (plan.crossfade < 1)
+            return usage("--crossfade " + std::to_string(options.crossfade) +
+                         " gives no frame at this --fps");
+        if (plan.crossfade >= plan.frames)
+            return usage("--crossfade must be shorter than --loop");
+        plan.preroll = std::max(FramesIn(options.preroll, plan.rate), plan.crossfade);
+        setup.offline = true;
+    } else {
+        if (options.crossfadeGiven)
+            return usage("--crossfade goes with --loop");
+        plan.preroll = FramesIn(options.preroll, plan.rate);
+    }
+    plan.substeps = options.substeps > 0 ? options.substeps : AutoSubsteps(plan.rate);
+    if (plan.CallRate().Value() > SubstepFloorFps)
+        plan.coarse = CoarsePreroll(plan.preroll, plan.crossfade);
+    return setup;
+}
+
+VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request) {
+    VideoRequest video;
+    video.ffmpeg = FindOnPath("ffmpeg");
+    video.format = {setup.codec, request.size, request.rate};
+    video.file = request.video;
+    video.overwrite = options.overwrite;
+    video.stallSeconds = options.stallSeconds;
+    return video;
+}
+
+bool WriteStill(const ClipOptions& options, const std::vector<std::uint8_t>& pixels, common::Size size,
+                std::string* error) {
+    std::optional<common::PendingFile> file =
+        common::PendingFile::Begin(options.still, options.overwrite, error);
+    if (!file)
+        return false;
+    const host::Image picture =
+        FramePicture(pixels, size.width, size.height, common::Background::Transparent);
+    return host::WritePng(file->Temp().string(), picture, error) && file->Commit(error);
+}
+
+std::string CallName(const ClipPlan& plan, std::int64_t call) {
+    const std::optional<std::int64_t> frame = plan.FrameOfCall(call);
+    if (!frame)
+        return "sub-step " + std::to_string(call);
+    return (*frame < 0 ? "pre-roll frame " : "frame ") + std::to_string(*frame);
+}
+
+void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request) {
+    const ClipPlan& plan = setup.plan;
+    const double fps = plan.rate.Value();
+    if (setup.codec) {
+        const Codec& codec = *setup.codec;
+        std::error_code ec;
+        const std::uintmax_t bytes = fs::file_size(request.video, ec);
+        const double seconds = static_cast<double>(plan.frames) / fps;
+        char rate[64] = "";
+        if (!ec && seconds > 0)
+            std::snprintf(rate, sizeof rate, ", %.2f Mbit/s", static_cast<double>(bytes) * 8 / seconds / 1e6);
+        std::printf("  video %s: %s (%s), %s%s\n", request.video.c_str(), codec.name, codec.pixelFormat,
+                    ec ? "size unknown" : Bytes(bytes).c_str(), rate);
+        const common::Size encoded = EncodedSize(codec, request.size);
+        if (encoded != request.size)
+            std::printf("  %s needs even sides: %dx%d was padded to %dx%d with a black edge\n", codec.name,
+                        request.size.width, request.size.height, encoded.width, encoded.height);
+        if (!codec.alpha)
+            std::printf("  no alpha in %s: composited over the --background (black for transparent)\n",
+                        codec.name);
+        else if (options.premultiplied)
+            std::printf("  alpha: colour left premultiplied; no container ffmpeg writes can say so, so tell "
+                        "the player\n");
+        else
+            std::printf("  alpha: straight\n");
+    }
+    if (plan.crossfade > 0)
+        std::printf("  seamless loop of %lld frames (%s): the last %lld (%s) blend into the frames before "
+                    "frame 0\n",
+                    static_cast<long long>(plan.frames),
+                    Seconds(static_cast<double>(plan.frames) / fps).c_str(),
+                    static_cast<long long>(plan.crossfade),
+                    Seconds(static_cast<double>(plan.crossfade) / fps).c_str());
+    if (!options.still.empty())
+        std::printf("  still %s at %s of plug-in time\n", options.still.c_str(),
+                    Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str());
+    else if (plan.preroll > 0)
+        std::printf(
+            "  pre-roll: %s (%lld frames) drawn before frame 0 and not written, in %lld plug-in "
+            "frames\n",
+            Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str(),
+            static_cast<long long>(plan.preroll),
+            static_cast<long long>(plan.CoarseCalls() + (plan.preroll - plan.coarse) * plan.substeps));
+    if (plan.substeps > 1)
+        std::printf("  sub-steps: the plug-in was drawn at %.6g fps and every %s frame kept, so that no "
+                    "time step exceeds %.3f s\n",
+                    plan.CallRate().Value(), Ordinal(plan.substeps).c_str(), 1.0 / plan.CallRate().Value());
+}
+
+} // namespace tools::render

@@ -1,0 +1,85 @@
+// What `render` makes beyond plain frames: the video's codec, seamless loops,
+// stills, the pre-roll and sub-steps. Its options, the checks that tie them
+// to the rest of the command line, the plan of plug-in frames and the summary
+// lines. No GL.
+#pragma once
+
+#include "tools/common/Background.h"
+#include "tools/common/Size.h"
+#include "tools/render/ClipPlan.h"
+#include "tools/render/Codecs.h"
+#include "tools/render/RenderVideo.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools::render {
+
+struct ClipOptions {
+    std::string codec = "h264";
+    bool premultiplied = false;
+    double loop = 0; // seconds; 0 when not a loop
+    double crossfade = 1;
+    std::string still;
+    double at = 0;
+    double preroll = 0;
+    int substeps = 0; // 0 picks them from the rate
+    bool overwrite = false;
+    double stallSeconds = DefaultStallSeconds;
+    // Which of the options that exclude each other were given.
+    bool secondsGiven = false;
+    bool framesGiven = false;
+    bool codecGiven = false;
+    bool loopGiven = false;
+    bool crossfadeGiven = false;
+    bool atGiven = false;
+    bool prerollGiven = false;
+};
+
+// Adds --codec (and `--codec list`, which prints the table and exits),
+// --premultiplied, --loop, --crossfade, --still, --at, --preroll, --substeps,
+// --overwrite and --stall-timeout.
+void AddClipOptions(CLI::App* app, ClipOptions* options);
+// Records which options were given; call after parsing.
+void NoteGiven(const CLI::App& app, ClipOptions* options);
+
+struct ClipSetup {
+    ClipPlan plan;
+    const Codec* codec = nullptr; // when there is a video
+    bool offline = false;         // loops and stills need the offline clock
+};
+
+struct ClipRequest {
+    std::string video; // --video, or empty
+    std::string out;   // --out, or empty
+    common::Size size;
+    FrameRate rate;
+    std::int64_t frames = 0; // from --seconds or --frames
+    bool offline = false;
+};
+
+// Checks the options against each other and the machine (ffmpeg's encoders,
+// names already taken) and plans the plug-in frames. On failure returns none
+// with the exit code and the reason.
+std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest& request, int* exitCode,
+                                  std::string* error);
+
+VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request);
+
+// A kept frame (premultiplied readback, bottom row first) as the still's
+// straight-alpha PNG, written under a temporary name and then renamed.
+bool WriteStill(const ClipOptions& options, const std::vector<std::uint8_t>& pixels, common::Size size,
+                std::string* error);
+
+// "frame 12", "pre-roll frame -3" or "sub-step 7": where a failing call was.
+std::string CallName(const ClipPlan& plan, std::int64_t call);
+
+// The summary lines on the video (codec, padding, alpha, size, bitrate), the
+// loop, the still, the pre-roll and sub-steps.
+void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request);
+
+} // namespace tools::render
