@@ -6,15 +6,25 @@
 # Installed binaries carry no debug information: `cmake --install --strip`,
 # and CPack strips what it packs.
 # Included last from the top-level CMakeLists.txt, once every target exists.
+# On Windows everything sits side by side in one folder, as the zip a VJ
+# unpacks next to (or into) the host's plug-in folder:
+#   Zel_Snow_FREE.dll, ffgl-host.exe, README.md, LICENSE
 include(GNUInstallDirs)
 
-set(ZEL_INSTALL_PLUGINDIR "lib/ffgl" CACHE STRING "Where the FFGL module is installed, under the prefix")
-set(ZEL_INSTALL_DOCDIR "share/doc/zelsnow-free" CACHE STRING "Where the README and licence are installed")
+if(WIN32)
+    set(ZEL_INSTALL_PLUGINDIR ".")
+    set(ZEL_INSTALL_DOCDIR ".")
+    set(ZEL_INSTALL_BINDIR ".")
+else()
+    set(ZEL_INSTALL_PLUGINDIR "lib/ffgl" CACHE STRING "Where the FFGL module is installed, under the prefix")
+    set(ZEL_INSTALL_DOCDIR "share/doc/zelsnow-free" CACHE STRING "Where the README and licence are installed")
+    set(ZEL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # A module has no dependants to find it, so no RPATH and no soname links.
 install(TARGETS Zel_Snow_FREE LIBRARY DESTINATION ${ZEL_INSTALL_PLUGINDIR} COMPONENT plugin)
 if(TARGET ffgl-host)
-    install(TARGETS ffgl-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+    install(TARGETS ffgl-host RUNTIME DESTINATION ${ZEL_INSTALL_BINDIR} COMPONENT tools)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${ZEL_INSTALL_DOCDIR} COMPONENT plugin)
@@ -28,9 +38,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZelSnow FREE: a falling-snow FFGL 2.1 sou
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR "TGZ")
+if(WIN32)
+    # zelsnow-free-1.0.0-win64.zip, without debug information.
+    set(CPACK_GENERATOR "ZIP")
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64")
+else()
+    set(CPACK_GENERATOR "TGZ")
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 # The source archive is the tracked tree: no build folders, renders or editor files.
 set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-source")

@@ -1,5 +1,7 @@
-// A headless OpenGL 4.1 core context through EGL without a window (Mesa's
-// surfaceless platform). Owns its display and context; made current on creation.
+// A headless OpenGL 4.1 core context: through EGL without a window (Mesa's
+// surfaceless platform), on Windows through WGL on a hidden window of its own
+// (HeadlessContextWin32.cpp). Owns its display and context; made current on
+// creation.
 #pragma once
 
 #include <memory>

@@ -11,8 +11,9 @@ namespace host {
 
 class Module {
   public:
-    // dlopen with local symbols, then resolve plugMain (and SetLogCallback if
-    // present). Returns null with a readable reason on failure.
+    // dlopen with local symbols (LoadLibrary on Windows), then resolve
+    // plugMain (and SetLogCallback if present). Returns null with a readable
+    // reason on failure.
     static std::unique_ptr<Module> Load(const std::string& path, std::string* error);
     ~Module();
 

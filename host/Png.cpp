@@ -1,14 +1,16 @@
-// libpng's simplified API: it reports errors through the image record instead
-// of longjmp, which keeps C++ frames out of the error path.
+// stb_image_write and stb_image, the same encoder and decoder on every
+// platform. The file is encoded in memory first, so a failed write is ours to
+// report with its reason and to clean up.
 #include "host/Png.h"
 
-#include <png.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
+#include <mutex>
 
 namespace host {
 
@@ -34,35 +36,13 @@ std::vector<std::uint8_t> GreyPixels(const Image& image) {
     return grey;
 }
 
-// The whole file in one go, so that a failing write keeps its reason (errno:
-// "No space left on device") where stdio would only say "Write Error".
-bool WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    int failure = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(failure);
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+void AppendBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    bytes->insert(bytes->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
 }
+
+// stb's compression level is a process-wide setting.
+std::mutex levelLock;
 
 } // namespace
 
@@ -72,55 +52,68 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
         *error = "cannot write " + path + ": the image has no pixels or a wrong size";
         return false;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
     // White snow on black or grey is common: stored as grey, losslessly.
     const bool grey = AllGrey(image);
     const std::vector<std::uint8_t> greyPixels = grey ? GreyPixels(image) : std::vector<std::uint8_t>();
-    if (grey)
-        png.format = image.channels == 4 ? PNG_FORMAT_GA : PNG_FORMAT_GRAY;
-    else
-        png.format = image.channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const void* data = grey ? greyPixels.data() : image.pixels.data();
-    png_alloc_size_t size = 0;
-    std::vector<std::uint8_t> bytes;
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, data, 0, nullptr)) {
-        bytes.resize(size);
-        if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, data, 0, nullptr))
-            size = 0;
+    const int channels = grey ? image.channels - 2 : image.channels;
+    const std::uint8_t* data = grey ? greyPixels.data() : image.pixels.data();
+    std::vector<unsigned char> encoded;
+    int encodedOk = 0;
+    {
+        std::lock_guard<std::mutex> hold(levelLock);
+        stbi_write_png_compression_level = fast ? 1 : 8;
+        encodedOk = stbi_write_png_to_func(AppendBytes, &encoded, image.width, image.height, channels, data,
+                                           image.width * channels);
     }
-    if (size == 0) {
-        *error = "cannot write " + path + ": " + png.message;
-        png_image_free(&png);
+    if (!encodedOk) {
+        *error = "cannot write " + path + ": out of memory while encoding";
         return false;
     }
-    bytes.resize(size);
-    return WriteAll(path, bytes, error);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string* error) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        *error = "cannot read " + path + ": " + png.message;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    png.format = PNG_FORMAT_RGBA;
+    unsigned char signature[8] = {};
+    const bool isPng = std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
+                       std::memcmp(signature, "\x89PNG\r\n\x1a\n", sizeof signature) == 0;
+    if (!isPng) {
+        std::fclose(file);
+        *error = "cannot read " + path + ": not a PNG file";
+        return std::nullopt;
+    }
+    std::rewind(file);
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+        stbi_load_from_file(file, &width, &height, &channels, 4), &stbi_image_free);
+    std::fclose(file);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        *error = "cannot read " + path + ": " + (why ? why : "unknown reason");
+        return std::nullopt;
+    }
     Image image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
+    image.width = width;
+    image.height = height;
     image.channels = 4;
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        *error = "cannot read " + path + ": " + png.message;
-        png_image_free(&png);
-        return std::nullopt;
-    }
+    image.pixels.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 4);
     return image;
 }
 

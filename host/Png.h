@@ -1,5 +1,5 @@
 // PNG files for rendered frames and contact sheets: 8-bit RGB or RGBA images
-// held top row first, written and read with libpng. No GL.
+// held top row first, written and read with stb. No GL.
 #pragma once
 
 #include <cstdint>

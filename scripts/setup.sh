@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config python3
     libgl-dev libopengl-dev libglew-dev libegl-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri
-    libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libpng-dev glslang-tools binutils
+    libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev glslang-tools binutils
     libglfw3-dev libimgui-dev libstb-dev libx11-dev libglx-mesa0 xvfb xauth clang-format-14
 )
 

@@ -1,12 +1,9 @@
-// ffgl-host: loads FFGL 2.x plug-ins on Linux the way VJ hosts do. Dispatches
-// to one subcommand; each lives in its own folder.
-#include "tools/bench/Bench.h"
+// ffgl-host: loads FFGL 2.x plug-ins the way VJ hosts do. Dispatches to one
+// subcommand; each lives in its own folder, and Commands.cpp
+// (CommandsWin32.cpp) says which this platform has.
+#include "tools/Commands.h"
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"
-#include "tools/info/Info.h"
-#include "tools/render/Gallery.h"
-#include "tools/render/Render.h"
-#include "tools/view/View.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,16 +48,18 @@ const char* DashedPath(const CLI::App& command, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins on Linux"};
+    CLI::App app{std::string("ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins (") +
+                 tools::PlatformSummary + ")"};
     app.name("ffgl-host");
     app.require_subcommand(1);
-    app.footer("Exit codes: 0 success, 1 other failure, 2 bad command line, 3 no such file,\n"
-               "4 not an FFGL plug-in, 5 the plug-in refused a call.");
+    // CLI11 on Windows would take "/path/to/module.dll" for a /option; the
+    // subcommands added below inherit this.
+    app.allow_windows_style_options(false);
+    app.footer(std::string("Exit codes: 0 success, 1 other failure, 2 bad command line, 3 no such file,\n"
+                           "4 not an FFGL plug-in, 5 the plug-in refused a call.") +
+               tools::PlatformNote);
 
-    std::vector<tools::common::Command> commands = {
-        tools::info::AddInfo(app),   tools::view::AddView(app),      tools::render::AddRender(app),
-        tools::bench::AddBench(app), tools::render::AddGallery(app),
-    };
+    std::vector<tools::common::Command> commands = tools::AddCommands(app);
     // A positional shows its name alone ("PATH"), not CLI11's type word after it.
     for (const tools::common::Command& c : commands)
         for (CLI::Option* positional :

@@ -10,6 +10,7 @@
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <string>

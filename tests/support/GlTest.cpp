@@ -1,6 +1,7 @@
 #include "support/GlTest.h"
 
 #include "host/GlDebug.h"
+#include "support/EnvDefault.h"
 
 #include <cstdlib>
 
@@ -9,7 +10,7 @@ namespace testsupport {
 host::HeadlessContext& Context() {
     static std::unique_ptr<host::HeadlessContext> context = [] {
         // Mesa would report 4.5; the plug-in must live within 4.1.
-        setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 0);
+        SetEnvDefault("MESA_GL_VERSION_OVERRIDE", "4.1");
         std::string error;
         auto made = host::HeadlessContext::Create(&error);
         if (!made) {

@@ -15,11 +15,11 @@ namespace {
 
 volatile std::sig_atomic_t caught = 0;
 
-extern "C" void OnInterrupt(int signal) {
+} // namespace
+
+void OnInterrupt(int signal) {
     caught = signal;
 }
-
-} // namespace
 
 std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwrite, std::string* error) {
     std::error_code ec;
@@ -81,15 +81,6 @@ bool PendingFile::Commit(std::string* error) {
     }
     pending = false;
     return true;
-}
-
-void InstallInterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 bool Interrupted() {

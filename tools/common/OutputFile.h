@@ -41,6 +41,8 @@ class PendingFile {
 // command can stop, remove its temporary files and exit 130 or 143. Installed
 // without SA_RESTART: a blocking write or wait returns with EINTR.
 void InstallInterruptHandlers();
+// The handler it installs (InterruptHandlers.cpp, InterruptHandlersWin32.cpp).
+extern "C" void OnInterrupt(int signal);
 bool Interrupted();
 // 130 after SIGINT, 143 after SIGTERM (128 + the signal), 0 when none came.
 int InterruptExitCode();

@@ -160,9 +160,10 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         if (options.premultiplied && !setup.codec->alpha)
             return usage(std::string("--premultiplied needs a codec with alpha; ") + setup.codec->name +
                          " has none");
+        const std::string unavailable = VideoUnavailable();
+        if (!unavailable.empty())
+            return failure(unavailable);
         const std::string ffmpeg = FindOnPath("ffmpeg");
-        if (ffmpeg.empty())
-            return failure("--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)");
         if (!FfmpegHasEncoder(ffmpeg, setup.codec->encoder, error))
             return failure(*error + ", which --codec " + setup.codec->name + " needs");
         if (Taken(request.video, options.overwrite, error))

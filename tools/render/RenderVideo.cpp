@@ -69,6 +69,11 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
+std::string VideoUnavailable() {
+    return FindOnPath("ffmpeg").empty() ? "--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)"
+                                        : "";
+}
+
 bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -125,17 +130,6 @@ bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std
     }
     *error = "this ffmpeg (" + ffmpeg + ") has no " + encoder + " encoder";
     return false;
-}
-
-host::Image VideoFrame(const Codec& codec, bool premultiplied, common::Background background,
-                       const std::vector<std::uint8_t>& bottomUp, common::Size size) {
-    if (!codec.alpha)
-        return FramePicture(bottomUp, size.width, size.height,
-                            background == common::Background::Transparent ? common::Background::Black
-                                                                          : background);
-    if (premultiplied)
-        return PremultipliedPicture(bottomUp, size.width, size.height);
-    return FramePicture(bottomUp, size.width, size.height, common::Background::Transparent);
 }
 
 std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::string* error) {

@@ -21,6 +21,10 @@ namespace tools::render {
 // The full path of program found on PATH, or empty.
 std::string FindOnPath(const std::string& program);
 
+// Why --video cannot work here (no ffmpeg on PATH, or none on this
+// platform), or empty when it can.
+std::string VideoUnavailable();
+
 // Whether `ffmpeg -encoders` lists this encoder; false with the reason when
 // it does not or ffmpeg cannot be asked.
 bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error);

@@ -1,0 +1,33 @@
+// The calls through a loaded module's entry points, the same on every platform.
+#include "host/Module.h"
+
+namespace host {
+
+FFMixed Module::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
+    return plugMain(code, input, instance);
+}
+
+FFMixed Module::Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
+    FFMixed input;
+    input.PointerValue = nullptr; // zero the whole union before setting the low half
+    input.UIntValue = value;
+    return plugMain(code, input, instance);
+}
+
+FFMixed Module::Call(FFUInt32 code, const void* pointer, FFInstanceID instance) const {
+    FFMixed input;
+    input.PointerValue = const_cast<void*>(pointer);
+    return plugMain(code, input, instance);
+}
+
+void Module::SetLogCallback(LogCallbackFn callback) const {
+    if (setLogCallback)
+        setLogCallback(callback);
+}
+
+bool IsFailedPointer(FFMixed result) {
+    auto bits = reinterpret_cast<std::uintptr_t>(result.PointerValue);
+    return bits == 0 || bits == 0xFFFFFFFFu;
+}
+
+} // namespace host

@@ -1,0 +1,81 @@
+// LoadLibrary-based module loading, the Windows counterpart of Module.cpp.
+// A DLL's exports are private to whoever asks GetProcAddress, so plug-ins
+// loaded side by side never see each other's symbols.
+#include "host/Module.h"
+
+#include "host/PeCheck.h"
+
+#include <windows.h>
+
+namespace host {
+
+namespace {
+
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+// A bare or relative name means a file from the working folder, never one on
+// the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
+std::string FullPath(const std::string& path) {
+    char full[4 * MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+} // namespace
+
+std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
+    const std::string file = FullPath(path);
+    std::string checked;
+    if (!CheckPeModule(file, &checked)) {
+        if (error)
+            *error = "cannot load " + path + ": " + checked;
+        return nullptr;
+    }
+    // No "cannot find" dialog box: a failure is reported, not shown.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    HMODULE handle = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::string why = handle ? std::string() : LastErrorText();
+    SetThreadErrorMode(oldMode, nullptr);
+    if (!handle) {
+        if (error)
+            *error = "cannot load " + path + ": " + why;
+        return nullptr;
+    }
+    auto* entry = reinterpret_cast<void*>(GetProcAddress(handle, "plugMain"));
+    auto* logEntry = reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback"));
+    const char* refusal = !entry                                     ? "it exports no plugMain"
+                          : !IsFunctionAddress(entry)                ? "its plugMain is not a function"
+                          : logEntry && !IsFunctionAddress(logEntry) ? "its SetLogCallback is not a function"
+                                                                     : nullptr;
+    if (refusal) {
+        if (error)
+            *error = path + " is not an FFGL plug-in: " + refusal;
+        FreeLibrary(handle);
+        return nullptr;
+    }
+    std::unique_ptr<Module> module(new Module);
+    module->handle = handle;
+    module->plugMain = reinterpret_cast<PlugMainFn>(entry);
+    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(logEntry);
+    module->path = path;
+    return module;
+}
+
+Module::~Module() {
+    if (handle)
+        FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+} // namespace host

@@ -1,0 +1,133 @@
+// ffgl-host.exe under Wine against the Linux tool on the Linux module, both
+// on Mesa's llvmpipe: the same description, and for every look the same last
+// frame of an offline render, byte for byte. The Linux side is rendered at
+// test time by linux-reference.sh into LINUX_REFERENCE.
+#include "host/Png.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    DWORD exitCode = 0;
+    std::string out;
+};
+
+// Runs ffgl-host.exe with arguments, its standard output captured.
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    std::string line = std::string("\"") + FFGL_HOST_EXE + "\"";
+    for (const std::string& a : arguments)
+        line += " \"" + a + "\"";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ToolRun run;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        ADD_FAILURE() << "CreatePipe failed";
+        return run;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::vector<char> commandLine(line.begin(), line.end());
+    commandLine.push_back('\0');
+    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        ADD_FAILURE() << "cannot start " << line;
+        run.exitCode = 255;
+        return run;
+    }
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        run.out.append(chunk, got);
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return run;
+}
+
+std::vector<std::string> Looks() {
+    std::vector<std::string> looks;
+    std::istringstream list(ZEL_LOOKS);
+    std::string look;
+    while (std::getline(list, look, '|'))
+        looks.push_back(look);
+    return looks;
+}
+
+const fs::path Reference = LINUX_REFERENCE;
+const fs::path Scratch = WINDOWS_RENDERS;
+
+TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {
+    std::ifstream file(Reference / "info.json");
+    ASSERT_TRUE(file) << "no Linux reference in " << Reference;
+    nlohmann::json onLinux = nlohmann::json::parse(file);
+    const ToolRun run = RunTool({"info", "--json", ZEL_MODULE_PATH});
+    ASSERT_EQ(run.exitCode, 0u) << run.out;
+    nlohmann::json onWindows = nlohmann::json::parse(run.out);
+    // Identity, capabilities, parameters and warnings; only the file differs.
+    ASSERT_TRUE(onLinux.contains("parameters"));
+    EXPECT_EQ(onLinux["parameters"].size(), 12u);
+    onLinux.erase("file");
+    onWindows.erase("file");
+    EXPECT_EQ(onWindows, onLinux) << onWindows.dump(2);
+}
+
+TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
+    const std::vector<std::string> looks = Looks();
+    ASSERT_EQ(looks.size(), 5u);
+    for (size_t n = 0; n < looks.size(); ++n) {
+        const fs::path out = Scratch / ("look-" + std::to_string(n));
+        fs::remove_all(out);
+        const ToolRun run = RunTool({"render", ZEL_MODULE_PATH, "--size", "640x360", "--fps", "60",
+                                     "--frames", "120", "--offline", "--background", "black", "--set",
+                                     "Look=" + looks[n], "--set", "Credit=on", "--out", out.string()});
+        ASSERT_EQ(run.exitCode, 0u) << looks[n] << "\n" << run.out;
+        std::string error;
+        const auto onWindows = host::ReadPng((out / "frame-00119.png").string(), &error);
+        ASSERT_TRUE(onWindows) << error;
+        const auto onLinux =
+            host::ReadPng((Reference / ("look-" + std::to_string(n)) / "frame-00119.png").string(), &error);
+        ASSERT_TRUE(onLinux) << error;
+        ASSERT_EQ(onWindows->width, 640);
+        ASSERT_EQ(onWindows->height, 360);
+        ASSERT_EQ(onLinux->width, onWindows->width);
+        ASSERT_EQ(onLinux->height, onWindows->height);
+        // Snow was drawn: a black frame on both sides would prove nothing.
+        size_t lit = 0, differ = 0, first = onWindows->pixels.size();
+        for (size_t i = 0; i < onWindows->pixels.size(); ++i) {
+            lit += (i % 4 != 3 && onWindows->pixels[i] != 0) ? 1 : 0;
+            if (onWindows->pixels[i] != onLinux->pixels[i]) {
+                ++differ;
+                first = std::min(first, i);
+            }
+        }
+        EXPECT_GT(lit, 1000u) << looks[n];
+        EXPECT_EQ(differ, 0u) << looks[n] << ": " << differ << " bytes differ, the first at pixel "
+                              << first / 4 % 640 << "," << first / 4 / 640;
+        if (differ == 0)
+            fs::remove_all(out);
+    }
+}
+
+} // namespace
