@@ -2,7 +2,9 @@
 # the README look for it; hosts on Windows and macOS use folders of their own.
 #   lib/ffgl/Zel_Snow_FREE.so              the plug-in
 #   bin/ffgl-host                          the command-line host
-#   share/doc/zelsnow-free/README.md, LICENSE
+#   share/doc/zelsnow-free/README.md, LICENSE, docs/images/*.png (the README's pictures)
+# Installed binaries carry no debug information: `cmake --install --strip`,
+# and CPack strips what it packs.
 # Included last from the top-level CMakeLists.txt, once every target exists.
 include(GNUInstallDirs)
 
@@ -16,6 +18,9 @@ if(TARGET ffgl-host)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${ZEL_INSTALL_DOCDIR} COMPONENT plugin)
+# Beside the README at the relative path its image links use.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${ZEL_INSTALL_DOCDIR}/docs COMPONENT plugin
+        FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_PACKAGE_NAME "zelsnow-free")
 set(CPACK_PACKAGE_VENDOR "KVQL Video")
@@ -24,6 +29,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_GENERATOR "TGZ")
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 # The source archive is the tracked tree: no build folders, renders or editor files.
 set(CPACK_SOURCE_GENERATOR "TGZ")

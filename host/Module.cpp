@@ -2,6 +2,8 @@
 // the global namespace, as a host that loads many plug-ins must.
 #include "host/Module.h"
 
+#include "host/ElfCheck.h"
+
 #include <dlfcn.h>
 
 namespace host {
@@ -10,6 +12,12 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     // A bare file name would send dlopen searching the library path; a host
     // given a file means that file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    std::string why;
+    if (!CheckElfModule(file, &why)) {
+        if (error)
+            *error = "cannot load " + path + ": " + why;
+        return nullptr;
+    }
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (error) {
@@ -18,17 +26,22 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
         }
         return nullptr;
     }
-    auto plugMain = reinterpret_cast<PlugMainFn>(dlsym(handle, "plugMain"));
-    if (!plugMain) {
+    void* entry = dlsym(handle, "plugMain");
+    void* logEntry = dlsym(handle, "SetLogCallback");
+    const char* refusal = !entry                                    ? "it exports no plugMain"
+                          : !IsFunctionSymbol(entry)                ? "its plugMain is not a function"
+                          : logEntry && !IsFunctionSymbol(logEntry) ? "its SetLogCallback is not a function"
+                                                                    : nullptr;
+    if (refusal) {
         if (error)
-            *error = path + " is not an FFGL plug-in: it exports no plugMain";
+            *error = path + " is not an FFGL plug-in: " + refusal;
         dlclose(handle);
         return nullptr;
     }
     std::unique_ptr<Module> module(new Module);
     module->handle = handle;
-    module->plugMain = plugMain;
-    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(dlsym(handle, "SetLogCallback"));
+    module->plugMain = reinterpret_cast<PlugMainFn>(entry);
+    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(logEntry);
     module->path = path;
     return module;
 }

@@ -1,18 +1,57 @@
-// ffgl-host: loads FFGL 2.x plug-ins on Linux the way VJ hosts do, without a
-// window. Dispatches to one subcommand; each lives in its own folder.
+// ffgl-host: loads FFGL 2.x plug-ins on Linux the way VJ hosts do. Dispatches
+// to one subcommand; each lives in its own folder.
 #include "tools/bench/Bench.h"
 #include "tools/common/Command.h"
+#include "tools/common/Load.h"
 #include "tools/info/Info.h"
 #include "tools/render/Gallery.h"
 #include "tools/render/Render.h"
 #include "tools/view/View.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <iostream>
+#include <string>
 #include <vector>
 
+namespace {
+
+// Output that did not arrive is a failure: a full disk or a closed pipe shows
+// at the final flush at the latest, since stdout's error flag is sticky.
+int Flushed(int exitCode) {
+    errno = 0;
+    const bool flushFailed = std::fflush(stdout) != 0;
+    const int reason = errno;
+    std::cout.flush();
+    if (!flushFailed && !std::ferror(stdout) && std::cout.good())
+        return exitCode;
+    tools::common::Complain(std::string("cannot write the output") +
+                            (flushFailed && reason != 0 ? std::string(": ") + std::strerror(reason) : ""));
+    return exitCode == tools::common::ExitOk ? tools::common::ExitFailure : exitCode;
+}
+
+// CLI11 reads "-odd.so" as options and then says only that PATH is missing.
+// Returns the first argument that looks like a dashed path meant as PATH.
+const char* DashedPath(const CLI::App& command, int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            return nullptr;
+        if (arg.size() < 2 || arg[0] != '-')
+            continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        if (!command.get_option_no_throw(name) && name != "-h" && name != "--help")
+            return argv[i];
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"ffgl-host: a command-line host for FFGL 2.x plug-ins (Linux, headless)"};
+    CLI::App app{"ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins on Linux"};
     app.name("ffgl-host");
     app.require_subcommand(1);
     app.footer("Exit codes: 0 success, 1 other failure, 2 bad command line, 3 no such file,\n"
@@ -22,6 +61,15 @@ int main(int argc, char** argv) {
         tools::info::AddInfo(app),   tools::view::AddView(app),      tools::render::AddRender(app),
         tools::bench::AddBench(app), tools::render::AddGallery(app),
     };
+    // A positional shows its name alone ("PATH"), not CLI11's type word after it.
+    for (const tools::common::Command& c : commands)
+        for (CLI::Option* positional :
+             c.app->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+            positional->type_name("");
+    const std::string version = "ffgl-host " ZEL_VERSION;
+    app.set_version_flag("--version", version, "Print the version and exit");
+    for (const tools::common::Command& c : commands)
+        c.app->set_version_flag("--version", version, "Print the version and exit");
 
     // CLI11 would only say that a subcommand is required.
     if (argc > 1 && argv[1][0] != '-') {
@@ -37,17 +85,35 @@ int main(int argc, char** argv) {
     }
     try {
         app.parse(argc, argv);
+    } catch (const CLI::RequiredError& e) {
+        for (const tools::common::Command& c : commands) {
+            const bool pathMissing = std::string(e.what()).find("PATH") != std::string::npos;
+            const char* dashed = pathMissing && c.app->parsed() ? DashedPath(*c.app, argc, argv) : nullptr;
+            if (dashed) {
+                std::fprintf(stderr,
+                             "ffgl-host: PATH is required; a PATH that starts with '-' goes after --, "
+                             "e.g. ffgl-host %s -- %s\n",
+                             c.app->get_name().c_str(), dashed);
+                return tools::common::ExitUsage;
+            }
+        }
+        app.exit(e);
+        return tools::common::ExitUsage;
+    } catch (const CLI::CallForVersion& e) {
+        // Printed here, not by CLI11, whose std::endl would flush away the write error.
+        std::printf("%s\n", e.what());
+        return Flushed(tools::common::ExitOk);
     } catch (const CLI::ParseError& e) {
         // --help is a parse "error" with exit code 0.
-        return app.exit(e) == 0 ? tools::common::ExitOk : tools::common::ExitUsage;
+        return Flushed(app.exit(e) == 0 ? tools::common::ExitOk : tools::common::ExitUsage);
     }
     try {
         for (const tools::common::Command& c : commands)
             if (c.app->parsed())
-                return c.run();
+                return Flushed(c.run());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ffgl-host: %s\n", e.what());
-        return tools::common::ExitFailure;
+        return Flushed(tools::common::ExitFailure);
     }
     return tools::common::ExitUsage;
 }

@@ -4,7 +4,9 @@
 // made in the host's current context; Level above 3.5 makes a frame fail
 // after a GL error. Built with FAKE_FAIL_INIT it refuses to initialise; built
 // with FAKE_LONG_GROUP its first parameter's group name is 5,000 characters
-// long, more than any host buffer holds.
+// long, more than any host buffer holds; built with FAKE_ESCAPES_IN_LOG its
+// log text carries terminal escape codes; built with FAKE_FAIL_FRAMES it
+// refuses every frame.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -64,8 +66,15 @@ FFMixed GetInfo() {
 }
 
 FFMixed Initialise() {
-    if (logCallback)
+    if (logCallback) {
+#ifdef FAKE_ESCAPES_IN_LOG
+        // Clear the screen, retitle the window, ring the bell, then a C1 CSI in UTF-8.
+        logCallback("fake: \x1b[2J\x1b]0;owned\x07 \xc2\x9b"
+                    "31m initialised");
+#else
         logCallback("fake: initialised");
+#endif
+    }
 #ifdef FAKE_FAIL_INIT
     return Uint(FF_FAIL);
 #else
@@ -168,6 +177,9 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
         return Uint(FF_FAIL);
+#ifdef FAKE_FAIL_FRAMES
+    return Uint(FF_FAIL);
+#endif
     // The top of Level's range stands for a frame that fails after a GL
     // error, as one running out of memory does: the host should say why.
     if (instance->values[Level] > 3.5f) {

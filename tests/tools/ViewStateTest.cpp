@@ -6,6 +6,7 @@
 namespace {
 
 using tools::common::Background;
+using tools::view::KeyNamed;
 using tools::view::PressKey;
 using tools::view::ViewState;
 
@@ -62,6 +63,32 @@ TEST(ViewState, OtherKeysDoNothing) {
         EXPECT_FALSE(s.paused || s.twin || s.stepRequested || s.reinstantiateRequested ||
                      s.screenshotRequested || s.quitRequested || !s.showPanel);
     }
+}
+
+// --key-at takes every key the help lists, by the name it lists it under.
+TEST(ViewState, KeyNamesAreTheOnesTheHelpLists) {
+    struct Case {
+        const char* name;
+        char key;
+    };
+    const Case cases[] = {
+        {"P", 'P'},   {"p", 'P'},      {"Space", ' '},  {"space", ' '}, {"N", 'N'},  {"T", 'T'},
+        {"R", 'R'},   {"s", 'S'},      {"B", 'B'},      {"H", 'H'},     {"Q", 'Q'},  {"q", 'Q'},
+        {"Esc", 'Q'}, {"ESC", 'Q'},    {"Escape", 'Q'}, {" ", '\0'},    {"X", '\0'}, {"", '\0'},
+        {"PP", '\0'}, {"Enter", '\0'}, {"1", '\0'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyNamed(c.name), c.key) << '"' << c.name << '"';
+    // Each name the table shows is one KeyNamed takes, and each key of the table quits, pauses, ...
+    for (const tools::view::ShortcutKey& k : tools::view::ShortcutKeys()) {
+        EXPECT_EQ(KeyNamed(std::string(1, k.names[0])), k.key) << k.names;
+        ViewState s;
+        EXPECT_TRUE(PressKey(s, k.key)) << k.names;
+    }
+    EXPECT_EQ(tools::view::KeysLine(),
+              "P or Space pause, N single step, T twin, R re-instantiate, S screenshot, "
+              "B next background, H hide the panel, Q or Esc quit");
+    EXPECT_EQ(tools::view::KeyNames(), "P, Space, N, T, R, S, B, H, Q or Esc");
 }
 
 } // namespace

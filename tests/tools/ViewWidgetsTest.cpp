@@ -194,4 +194,32 @@ TEST(ViewWidgets, NearestElementPicksAChoiceForAnyValue) {
     EXPECT_EQ(tools::view::NearestElement(odd, 9.0f), 1);
 }
 
+// The display column names choices itself; a plug-in's display text for an
+// option or a switch is often only the number.
+TEST(ViewWidgets, HostDisplayNamesOptionsAndSwitches) {
+    const std::vector<Widget> widgets = MapWidgets(SnowTable());
+    auto named = [&](const std::string& label) {
+        for (const Widget& w : widgets)
+            if (w.label == label)
+                return w;
+        ADD_FAILURE() << label;
+        return Widget{};
+    };
+    struct Case {
+        const char* label;
+        float value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Look", 0, "Gentle Dora"}, {"Look", 2.4f, "Blizzard"}, {"Look", 99, "Sparkle Dora"},
+        {"Background", 1, "Black"}, {"Credit", 0, "off"},       {"Credit", 1, "on"},
+        {"Credit", 0.49f, "off"},   {"Amount", 0.5f, ""},       {"Colour", 1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tools::view::HostDisplay(named(c.label), c.value), c.shown) << c.label << " " << c.value;
+    Widget empty;
+    empty.kind = WidgetKind::Options;
+    EXPECT_EQ(tools::view::HostDisplay(empty, 0), "");
+}
+
 } // namespace

@@ -173,6 +173,34 @@ TEST_F(ViewWindow, ListsTheFakesVisibleControls) {
     EXPECT_FALSE(Has(r.out, "Mess")) << r.out;
 }
 
+// Q and Esc quit a scripted run early; the screenshot it asked for is then
+// missing, which is a failure, not a run that looks finished.
+TEST_F(ViewWindow, AScreenshotNotWrittenIsAFailure) {
+    for (const char* key : {"Q", "Esc"}) {
+        SCOPED_TRACE(key);
+        const std::string shot = dir + "/shot.png";
+        const Outcome r = View({FAKE_PLUGIN, "--frames", "5", "--key-at", "2", key, "--screenshot", shot});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(Has(r.err, "the window closed after frame 2 of 5; no screenshot written to " + shot))
+            << r.err;
+        EXPECT_FALSE(std::ifstream(shot).good());
+    }
+    // Without a screenshot to write, quitting early is a normal end.
+    const Outcome quit = View({FAKE_PLUGIN, "--frames", "5", "--key-at", "2", "q"});
+    EXPECT_EQ(quit.exitCode, 0) << quit.err;
+}
+
+// The frame count the status line shows is of frames the plug-in drew.
+TEST_F(ViewWindow, PausedFramesAreNotCounted) {
+    const Outcome running = View({FAKE_PLUGIN, "--frames", "4"});
+    EXPECT_EQ(running.exitCode, 0) << running.err;
+    EXPECT_TRUE(Has(running.out, "drawn: 4 of 4 frames\n")) << running.out;
+    const Outcome paused =
+        View({FAKE_PLUGIN, "--frames", "6", "--key-at", "2", "Space", "--key-at", "4", "N"});
+    EXPECT_EQ(paused.exitCode, 0) << paused.err;
+    EXPECT_TRUE(Has(paused.out, "drawn: 3 of 6 frames\n")) << paused.out;
+}
+
 TEST_F(ViewWindow, RefusesBadCommandLines) {
     struct Case {
         std::vector<std::string> args;

@@ -17,8 +17,10 @@
 #include "host/GlState.h"
 #include "host/HeadlessContext.h"
 #include "tools/common/Command.h"
+#include "tools/common/Count.h"
 #include "tools/common/Load.h"
 #include "tools/common/OfflineClock.h"
+#include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
 
 #include <GL/glew.h>
@@ -26,11 +28,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <spawn.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -48,9 +55,9 @@ struct BenchOptions {
     bool quick = false;
     bool full = false;
     bool noGrowth = false;
-    int runs = 0;
-    int frames = 0;
-    int warmup = 0;
+    int runs = 0;    // 0: not given
+    int frames = 0;  // 0: not given
+    int warmup = -1; // -1: not given; 0 is a choice
 };
 
 struct Session {
@@ -511,6 +518,34 @@ bool RunPassBench(Session& s) {
     return true;
 }
 
+// Configurations without a measured frame of either kind: their figures
+// would be zeros that read like a result.
+std::vector<std::string> Unmeasured(const kit::BenchResult& r) {
+    std::vector<std::string> labels;
+    for (const kit::ConfigResult& c : r.configs)
+        if (c.composite.cost.frame.n == 0 || c.step.cost.frame.n == 0)
+            labels.push_back(c.label + (c.warnings.empty() ? "" : " (" + c.warnings.front() + ")"));
+    return labels;
+}
+
+// Written under a temporary name and renamed when complete; a rerun replaces
+// the last run's file, as benchmarks are rerun into the same file.
+bool WriteJson(const std::string& path, const kit::BenchResult& r) {
+    std::string error;
+    std::optional<common::PendingFile> file = common::PendingFile::Begin(path, true, &error);
+    if (file) {
+        std::ofstream out(file->Temp());
+        out << kit::ToJson(r).dump(2) << "\n";
+        out.close();
+        if (!out)
+            error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+        else if (file->Commit(&error))
+            return true;
+    }
+    common::Complain("bench: " + error);
+    return false;
+}
+
 // The result's header, the counter's coverage and the offline clock; false
 // when the context has no query objects.
 bool StartSession(Session& s) {
@@ -539,11 +574,10 @@ bool StartSession(Session& s) {
     return true;
 }
 
-void Measure(Session& s) {
+void Measure(Session& s, const std::vector<kit::Config>& configs) {
     MeasureHostCheck(s);
-    for (const kit::Config& c : MakeConfigs(*s.description, s.options))
-        if (s.options.only.empty() || c.label.find(s.options.only) != std::string::npos)
-            s.result.configs.push_back(RunConfig(s, c));
+    for (const kit::Config& c : configs)
+        s.result.configs.push_back(RunConfig(s, c));
     kit::PoolReferences(s.result, s.references);
     FitGrowth(s.result);
     glDeleteQueries(1, &s.samplesQuery);
@@ -553,24 +587,39 @@ void Measure(Session& s) {
         s.result.warnings.push_back("GL error: " + e);
 }
 
-int Report(const Session& s) {
+// A run that measured nothing, or lost its pass bench, fails and writes no JSON.
+int Report(const Session& s, bool passesRan) {
     kit::PrintTable(s.result);
-    if (s.options.json.empty())
-        return common::ExitOk;
-    std::ofstream out(s.options.json);
-    out << kit::ToJson(s.result).dump(2) << "\n";
-    if (!out) {
-        common::Complain("bench: cannot write " + s.options.json);
+    const std::vector<std::string> unmeasured = Unmeasured(s.result);
+    for (const std::string& label : unmeasured)
+        common::Complain("bench: no frame of " + label + " was measured");
+    if (!passesRan)
+        common::Complain("bench: the pass bench " + s.options.passes + " did not give its figures");
+    if (!unmeasured.empty() || !passesRan)
         return common::ExitFailure;
-    }
+    if (!s.options.json.empty() && !WriteJson(s.options.json, s.result))
+        return common::ExitFailure;
     return common::ExitOk;
 }
 
 int Run(BenchOptions o) {
     if (o.runs <= 0)
         o.runs = kit::DefaultRuns(o.quick);
-    if (o.warmup <= 0)
+    if (o.warmup < 0)
         o.warmup = kit::DefaultWarmup(o.quick);
+
+    // Found missing now rather than after minutes of measuring.
+    if (!o.passes.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(o.passes, ec)) {
+            common::Complain("bench: no such file: " + o.passes + " (--passes)");
+            return common::ExitNoFile;
+        }
+        if (!std::filesystem::is_regular_file(o.passes, ec) || access(o.passes.c_str(), X_OK) != 0) {
+            common::Complain("bench: --passes " + o.passes + " is not a program this user may run");
+            return common::ExitUsage;
+        }
+    }
 
     int exitCode = common::ExitOk;
     common::Loaded loaded = common::LoadPlugin(o.path, &exitCode);
@@ -581,6 +630,15 @@ int Run(BenchOptions o) {
     if (!description) {
         common::Complain(error);
         return common::ExitPluginFailed;
+    }
+    std::vector<kit::Config> configs;
+    for (const kit::Config& c : MakeConfigs(*description, o))
+        if (o.only.empty() || c.label.find(o.only) != std::string::npos)
+            configs.push_back(c);
+    if (configs.empty()) {
+        common::Complain("bench: --only " + o.only + " matches none of the configurations");
+        loaded.plugin->Deinitialise();
+        return common::ExitUsage;
     }
     std::unique_ptr<host::HeadlessContext> context = host::HeadlessContext::Create(&error);
     if (!context) {
@@ -598,12 +656,11 @@ int Run(BenchOptions o) {
         loaded.plugin->Deinitialise();
         return common::ExitFailure;
     }
-    Measure(s);
+    Measure(s, configs);
     loaded.plugin->Deinitialise();
     context.reset();
-    if (!o.passes.empty())
-        RunPassBench(s);
-    return Report(s);
+    const bool passesRan = o.passes.empty() || RunPassBench(s);
+    return Report(s, passesRan);
 }
 
 } // namespace
@@ -612,19 +669,27 @@ common::Command AddBench(CLI::App& parent) {
     auto options = std::make_shared<BenchOptions>();
     CLI::App* app = parent.add_subcommand(
         "bench", "Measure a plug-in's frames (composite-only and with a step) against reference passes");
-    app->add_option("path", options->path, "The plug-in library (.so)")->required();
-    app->add_option("--json", options->json, "Also write every figure as JSON to FILE");
+    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("--json", options->json, "Also write every figure as JSON to FILE")->type_name("FILE");
     app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
     app->add_flag("--full", options->full, "Add 7680x4320 for every look");
     app->add_flag("--no-growth", options->noGrowth, "Skip the growth sweeps over flakes and pixels");
-    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)");
+    app->add_option("--runs", options->runs, "Runs per configuration (default 3, quick 1)")
+        ->type_name("N")
+        ->transform(common::CountValue(1, 1000));
     app->add_option("--frames", options->frames,
-                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)");
-    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)");
-    app->add_option("--only", options->only, "Only the configurations whose label contains TEXT");
+                    "Frames of each kind per run (default: as many as fit about a second, 2 to 5)")
+        ->type_name("N")
+        ->transform(common::CountValue(1, 100000));
+    app->add_option("--warmup", options->warmup, "Unmeasured frames of each kind first (default 2, quick 1)")
+        ->type_name("N")
+        ->transform(common::CountValue(0, 1000));
+    app->add_option("--only", options->only, "Only the configurations whose label contains PART")
+        ->type_name("PART");
     app->add_option(
-        "--passes", options->passes,
-        "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report");
+           "--passes", options->passes,
+           "A pass bench program (bench/zel-bench-passes) to run afterwards; its passes join the report")
+        ->type_name("PROGRAM");
     app->get_option("--quick")->excludes(app->get_option("--full"));
     return {app, [options] { return Run(*options); }};
 }

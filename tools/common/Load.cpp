@@ -3,6 +3,7 @@
 #include "tools/common/Load.h"
 
 #include "tools/common/Command.h"
+#include "tools/common/Printable.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace tools::common {
 namespace {
 
 void FFGL_CALL PrintLog(const char* text) {
-    std::fprintf(stderr, "plug-in log: %s\n", text ? text : "");
+    std::fprintf(stderr, "plug-in log: %s\n", Printable(text ? text : "").c_str());
 }
 
 } // namespace

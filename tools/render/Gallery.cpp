@@ -229,8 +229,10 @@ common::Command AddGallery(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "gallery", "One contact sheet of every look (an option parameter's elements) after a few seconds");
     app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
-    app->add_option("--out", options->out, "The sheet, a PNG file")->required();
-    app->add_option("--tile", options->tile, "Size of each picture, WIDTHxHEIGHT")->capture_default_str();
+    app->add_option("--out", options->out, "The sheet, a PNG file")->type_name("FILE")->required();
+    app->add_option("--tile", options->tile, "Size of each picture, WIDTHxHEIGHT")
+        ->type_name("WxH")
+        ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Plug-in time before each picture")
         ->type_name("SECONDS")
         ->capture_default_str();
@@ -238,10 +240,14 @@ common::Command AddGallery(CLI::App& parent) {
                     "Plug-in time drawn before the --seconds, to show a look past its start-up")
         ->type_name("SECONDS")
         ->capture_default_str();
-    app->add_option("--fps", options->fps, "Frames per second of the offline clock")->capture_default_str();
+    app->add_option("--fps", options->fps, "Frames per second of the offline clock")
+        ->type_name("RATE")
+        ->capture_default_str();
     app->add_option("--over", options->over, "The option parameter whose elements are shown")
+        ->type_name("NAME")
         ->capture_default_str();
     app->add_option("--set", options->sets, "Parameter value for every picture, Name=Value (repeatable)")
+        ->type_name("NAME=VALUE")
         ->type_size(1)
         ->expected(1)
         ->allow_extra_args(false)

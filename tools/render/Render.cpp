@@ -288,8 +288,11 @@ common::Command AddRender(CLI::App& parent) {
     CLI::App* app =
         parent.add_subcommand("render", "Render frames of a source plug-in to PNG files or a video");
     app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
-    app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")->capture_default_str();
+    app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")
+        ->type_name("WxH")
+        ->capture_default_str();
     app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")
+        ->type_name("RATE")
         ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Length of the render")
         ->type_name("SECONDS")
@@ -297,15 +300,19 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)")->type_name("N");
     app->add_option("--set", options->sets,
                     "Parameter value, Name=Value (repeatable): options by element name, switches on/off")
+        ->type_name("NAME=VALUE")
         ->type_size(1)
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...");
-    app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4");
+    app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...")
+        ->type_name("DIR");
+    app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4")
+        ->type_name("FILE");
     app->add_option("--background", options->background,
                     "transparent (straight-alpha PNG and alpha video), black or checker (opaque); a video "
                     "without alpha uses black for transparent")
+        ->type_name("transparent|black|checker")
         ->capture_default_str();
     app->add_flag("--offline", options->offline,
                   "Advance the plug-in's clock by exactly one frame per frame: repeatable renders");

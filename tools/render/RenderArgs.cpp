@@ -8,7 +8,9 @@ namespace tools::render {
 std::optional<FrameRate> RateOption(const std::string& text, std::string* error) {
     const std::optional<FrameRate> rate = ParseFrameRate(text);
     if (!rate)
-        *error = "--fps expects a rate such as 60, 29.97 or 30000/1001, not '" + text + "'";
+        *error = "--fps expects a rate from 1/" + std::to_string(MaxFramesPerSecond) + " to " +
+                 std::to_string(MaxFramesPerSecond) +
+                 " frames a second, such as 60, 29.97 or 30000/1001, not '" + text + "'";
     return rate;
 }
 

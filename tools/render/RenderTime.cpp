@@ -54,7 +54,8 @@ std::optional<FrameRate> ParseFrameRate(const std::string& text) {
             return std::nullopt;
         rate = {*num, 1};
     }
-    if (rate.num <= 0 || rate.den <= 0 || rate.num > 1000 * rate.den || rate.den > 1000 * rate.num)
+    if (rate.num <= 0 || rate.den <= 0 || rate.num > MaxFramesPerSecond * rate.den ||
+        rate.den > MaxFramesPerSecond * rate.num)
         return std::nullopt;
     return rate;
 }

@@ -16,8 +16,9 @@ struct FrameRate {
     double Value() const { return static_cast<double>(num) / static_cast<double>(den); }
 };
 
-// "60", "29.97" or "30000/1001"; at most 1000 frames a second and at least
-// one frame in a thousand seconds.
+// "60", "29.97" or "30000/1001"; at most MaxFramesPerSecond frames a second
+// and at least one frame in MaxFramesPerSecond seconds.
+constexpr std::int64_t MaxFramesPerSecond = 1000;
 std::optional<FrameRate> ParseFrameRate(const std::string& text);
 
 // round(n * 1e9 / fps) for frame n >= 0, computed exactly: the times add up

@@ -2,7 +2,9 @@
 // options that need no plug-in here, so mistakes fail before a window opens;
 // ViewApp.cpp does the rest.
 #include "tools/common/Command.h"
+#include "tools/common/Count.h"
 #include "tools/common/Load.h"
+#include "tools/common/Number.h"
 #include "tools/view/ViewApp.h"
 
 #include <memory>
@@ -20,11 +22,33 @@ struct ViewArgs {
     std::vector<std::string> keysAt;
 };
 
+// Frame numbers fit an int whatever is typed.
+constexpr int MaxFrame = 999999999;
+
 // A frame number of at least 1, or 0.
 int FrameNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoi(text);
+    const std::int64_t frame = common::ParseWhole(text).value_or(0);
+    return frame >= 1 && frame <= MaxFrame ? static_cast<int>(frame) : 0;
+}
+
+// Breaks after a comma so that no line of the help passes 80 columns.
+std::string Wrapped(const std::string& text) {
+    std::string out;
+    size_t lineStart = 0;
+    size_t lastBreak = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ' ') {
+            if (i - lineStart > 72 && lastBreak != std::string::npos) {
+                out[lastBreak] = '\n';
+                lineStart = lastBreak + 1;
+            }
+            lastBreak = out.size();
+            out += ' ';
+            ++i;
+        }
+    }
+    return out;
 }
 
 int Prepare(ViewArgs& args) {
@@ -62,16 +86,28 @@ int Prepare(ViewArgs& args) {
         o.resizeTo = *size;
     }
     for (size_t i = 0; i + 1 < args.keysAt.size(); i += 2) {
-        const std::string& key = args.keysAt[i + 1];
-        ViewState probe;
-        ScriptedKey k{FrameNumber(args.keysAt[i]), key.size() == 1 ? key[0] : '\0'};
-        if (k.frame < 1 || !PressKey(probe, k.key)) {
-            common::Complain(
-                "view: --key-at wants a frame number and one of P N T R S B H Q, e.g. --key-at 5 R");
+        const ScriptedKey k{FrameNumber(args.keysAt[i]), KeyNamed(args.keysAt[i + 1])};
+        if (k.frame < 1 || k.key == '\0') {
+            common::Complain("view: --key-at wants a frame number and one of the keys " + KeyNames() +
+                             ", e.g. --key-at 5 R");
             return common::ExitUsage;
         }
         o.keys.push_back(k);
     }
+    // The run stops after its last frame, before anything scheduled after it.
+    auto pastTheEnd = [&](const char* option, int frame) {
+        if (o.frames <= 0 || frame < o.frames)
+            return false;
+        common::Complain(std::string("view: ") + option + " " + std::to_string(frame) +
+                         " comes after the last frame; with --frames " + std::to_string(o.frames) +
+                         " it must be at most " + std::to_string(o.frames - 1));
+        return true;
+    };
+    if (o.resizeAtFrame && pastTheEnd("--resize-at", *o.resizeAtFrame))
+        return common::ExitUsage;
+    for (const ScriptedKey& k : o.keys)
+        if (pastTheEnd("--key-at", k.frame))
+            return common::ExitUsage;
     if (!o.screenshot.empty() && o.frames <= 0) {
         common::Complain(
             "view: --screenshot FILE goes with --frames N (press S in the window for a screenshot)");
@@ -87,32 +123,39 @@ common::Command AddView(CLI::App& parent) {
     ViewOptions& o = args->options;
     CLI::App* app =
         parent.add_subcommand("view", "Show a source plug-in live in a window, with a control panel");
-    app->footer("Keys: P or Space pause, N single step, T twin, R re-instantiate, S screenshot,\n"
-                "B next background, H hide the panel, Esc quit.");
+    app->footer(Wrapped("Keys: " + KeysLine() + "."));
     app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
     // One value per --set, so a path after it is not taken for a second value.
     app->add_option("--set", o.sets, "Parameter value before the first frame, Name=Value (repeatable)")
+        ->type_name("NAME=VALUE")
         ->type_size(1)
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in");
+    app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in")
+        ->type_name("FILE");
     app->add_option("--background", args->background,
                     "What the plug-in is shown over (default: the picture if given)")
-        ->check(CLI::IsMember({"checkerboard", "black", "picture"}));
-    app->add_option("--size", args->size, "Window size WIDTHxHEIGHT (default 1024x576)");
+        ->type_name("checkerboard|black|picture")
+        ->check(CLI::IsMember({"checkerboard", "black", "picture"}).description(""));
+    app->add_option("--size", args->size, "Window size WIDTHxHEIGHT (default 1024x576)")->type_name("WxH");
     app->add_option("--format", args->format, "Host framebuffer format")
-        ->check(CLI::IsMember({"rgba8", "rgba16f"}))
+        ->type_name("rgba8|rgba16f")
+        ->check(CLI::IsMember({"rgba8", "rgba16f"}).description(""))
         ->capture_default_str();
     app->add_flag("--twin", o.twin, "Show a second instance side by side");
     app->add_flag("--hide-panel", o.hidePanel, "Start with the panel hidden");
     app->add_option("--frames", o.frames, "Render this many frames, then exit (scripted mode)")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N")
+        ->transform(common::CountValue(1, MaxFrame));
     app->add_option("--screenshot", o.screenshot,
-                    "With --frames: write the last frame, panel included, as PNG");
-    app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N: N WIDTHxHEIGHT")
+                    "With --frames: write the last frame, panel included, as PNG")
+        ->type_name("FILE");
+    app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N to WIDTHxHEIGHT")
+        ->option_text("N WxH")
         ->expected(2);
-    app->add_option("--key-at", args->keysAt, "Press a shortcut key after frame N: N KEY (repeatable)")
+    app->add_option("--key-at", args->keysAt, "Press a shortcut key after frame N (repeatable)")
+        ->option_text("N KEY")
         ->type_size(2)
         ->expected(1)
         ->allow_extra_args(false)

@@ -100,6 +100,8 @@ class Viewer {
     bool imguiReady = false;
     int problems = 0;
     bool sendTime = false;
+    // A scripted run reached its last frame (and wrote its screenshot, if asked).
+    bool scriptFinished = false;
     double hostTime = 0;
     double lastClock = 0;
     double lastFrame = 0;
@@ -358,8 +360,10 @@ void Viewer::AdvanceTime() {
         hostTime += 1.0 / 60.0;
     lastClock = now;
     state.stepRequested = false;
-    if (advance)
+    if (advance) {
         RenderInstances();
+        ++state.drawn;
+    }
 }
 
 // A scripted run's last frame: where the panel is, and the screenshot asked for.
@@ -368,6 +372,8 @@ bool Viewer::FinishScript(common::Size size) {
     const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
     std::printf("panel: %d %d %d %d\n", static_cast<int>(r.x * scale), static_cast<int>(r.y * scale),
                 static_cast<int>(r.width * scale), static_cast<int>(r.height * scale));
+    std::printf("drawn: %lu of %lu frames\n", state.drawn, state.frame);
+    scriptFinished = true;
     return options.screenshot.empty() || Screenshot(options.screenshot, size);
 }
 
@@ -451,6 +457,12 @@ int Viewer::Run(const Picture* picture) {
         }
     }
     Close();
+    // Closed (or quit) before the last frame: the screenshot asked for is missing.
+    if (exitCode == common::ExitOk && Scripted() && !scriptFinished && !options.screenshot.empty()) {
+        common::Complain("view: the window closed after frame " + std::to_string(state.frame) + " of " +
+                         std::to_string(options.frames) + "; no screenshot written to " + options.screenshot);
+        exitCode = common::ExitFailure;
+    }
     if (problems > 0 && exitCode == common::ExitOk && Scripted())
         exitCode = common::ExitFailure;
     return exitCode;

@@ -68,7 +68,7 @@ std::string DrawOptions(const Widget& w, const host::Plugin& plugin, FFInstanceI
         }
         ImGui::EndCombo();
     }
-    return Display(plugin, instance, index);
+    return Printable(HostDisplay(w, plugin.GetParameter(instance, index)));
 }
 
 std::string DrawCheck(const Widget& w, const host::Plugin& plugin, FFInstanceID instance) {
@@ -76,7 +76,7 @@ std::string DrawCheck(const Widget& w, const host::Plugin& plugin, FFInstanceID 
     bool on = plugin.GetParameter(instance, index) >= 0.5f;
     if (ImGui::Checkbox("##v", &on))
         plugin.SetParameter(instance, index, on ? 1.0f : 0.0f);
-    return Display(plugin, instance, index);
+    return HostDisplay(w, plugin.GetParameter(instance, index));
 }
 
 std::string DrawButton(const Widget& w, const host::Plugin& plugin, FFInstanceID instance, bool& held) {
@@ -225,14 +225,17 @@ void ViewPanel::DrawViewerControls(ViewState& state) const {
     ImGui::SameLine();
     if (ImGui::Button("Screenshot (S)"))
         state.screenshotRequested = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Quit (Q)"))
+        state.quitRequested = true;
 
     ImGui::Text("%.1f fps  frame %.1f ms  plug-in %.1f ms", state.framesPerSecond, state.frameMilliseconds,
                 state.pluginMilliseconds);
-    ImGui::Text("instance %d x %d  frame %lu", state.instanceSize.width, state.instanceSize.height,
-                state.frame);
+    ImGui::Text("instance %d x %d  frame %lu%s", state.instanceSize.width, state.instanceSize.height,
+                state.drawn, state.paused ? "  paused" : "");
     if (!state.status.empty())
         ImGui::TextWrapped("%s", state.status.c_str());
-    ImGui::TextDisabled("H hides this panel, Esc quits");
+    ImGui::TextDisabled("H hides this panel, Q or Esc quits");
 }
 
 void ViewPanel::Draw(const host::Plugin& plugin, FFInstanceID instance, ViewState& state) {

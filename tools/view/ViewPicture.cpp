@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace tools::view {
 
@@ -29,6 +30,11 @@ std::optional<Picture> LoadPicture(const std::string& path, std::string* error) 
             *error = path + ": " + why;
         return std::nullopt;
     };
+    // Opening a FIFO would wait for a writer that never comes.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!ec && status.type() != std::filesystem::file_type::regular)
+        return fail("not a regular file");
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return fail(std::strerror(errno));

@@ -17,7 +17,8 @@ struct Picture {
 
 // Decodes by content, not by file name. Grey and palette images come out as
 // RGBA too. Returns nullopt with a readable reason for a missing, unreadable,
-// truncated or oversized file.
+// truncated or oversized file, and for one that is not a regular file (a FIFO
+// would block the viewer forever).
 std::optional<Picture> LoadPicture(const std::string& path, std::string* error);
 
 } // namespace tools::view

@@ -2,6 +2,8 @@
 // presses do exactly the same.
 #include "tools/view/ViewState.h"
 
+#include <cctype>
+
 namespace tools::view {
 
 namespace {
@@ -18,6 +20,12 @@ common::Background NextBackground(common::Background background, bool havePictur
     default:
         return common::Background::Checkerboard;
     }
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace
@@ -57,6 +65,47 @@ bool PressKey(ViewState& state, char key) {
     default:
         return false;
     }
+}
+
+const std::vector<ShortcutKey>& ShortcutKeys() {
+    static const std::vector<ShortcutKey> keys = {
+        {'P', "P or Space", "pause"}, {'N', "N", "single step"}, {'T', "T", "twin"},
+        {'R', "R", "re-instantiate"}, {'S', "S", "screenshot"},  {'B', "B", "next background"},
+        {'H', "H", "hide the panel"}, {'Q', "Q or Esc", "quit"},
+    };
+    return keys;
+}
+
+char KeyNamed(const std::string& name) {
+    const std::string lower = Lower(name);
+    if (lower == "space")
+        return ' ';
+    if (lower == "esc" || lower == "escape")
+        return 'Q';
+    if (name.size() != 1)
+        return '\0';
+    ViewState probe;
+    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return key != ' ' && PressKey(probe, key) ? key : '\0';
+}
+
+std::string KeyNames() {
+    std::string all;
+    for (const ShortcutKey& k : ShortcutKeys()) {
+        std::string names = k.names;
+        for (size_t at = names.find(" or "); at != std::string::npos; at = names.find(" or "))
+            names.replace(at, 4, ", ");
+        all += (all.empty() ? "" : ", ") + names;
+    }
+    const size_t last = all.rfind(", ");
+    return last == std::string::npos ? all : all.replace(last, 2, " or ");
+}
+
+std::string KeysLine() {
+    std::string line;
+    for (const ShortcutKey& k : ShortcutKeys())
+        line += (line.empty() ? "" : ", ") + std::string(k.names) + " " + k.does;
+    return line;
 }
 
 } // namespace tools::view

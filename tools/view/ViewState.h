@@ -6,6 +6,7 @@
 #include "tools/view/ViewLayout.h"
 
 #include <string>
+#include <vector>
 
 namespace tools::view {
 
@@ -29,7 +30,10 @@ struct ViewState {
     double frameMilliseconds = 0;
     double pluginMilliseconds = 0;
     common::Size instanceSize;
+    // Frames the window showed, and of those the frames the plug-in drew: a
+    // paused plug-in draws none, so the status line stands still.
     unsigned long frame = 0;
+    unsigned long drawn = 0;
     std::string status;
 };
 
@@ -37,5 +41,23 @@ struct ViewState {
 // 'R' re-instantiate, 'S' screenshot, 'B' next background, 'H' panel, 'Q'
 // quit (Esc in the window). Lower case works too. False for any other key.
 bool PressKey(ViewState& state, char key);
+
+// One line of the key table that the help, the panel and --key-at share.
+struct ShortcutKey {
+    char key;          // as PressKey takes it
+    const char* names; // as people type or read it: "P or Space"
+    const char* does;
+};
+const std::vector<ShortcutKey>& ShortcutKeys();
+
+// The key a --key-at name stands for: a letter of the table in either case,
+// "Space" or "Esc" (which quits, as Q does). '\0' for any other name.
+char KeyNamed(const std::string& name);
+
+// Every key name KeyNamed takes, for messages: "P, Space, N, ..., Q or Esc".
+std::string KeyNames();
+
+// The table in one line: "P or Space pause, N single step, ..., Q or Esc quit".
+std::string KeysLine();
 
 } // namespace tools::view

@@ -87,6 +87,15 @@ int NearestElement(const std::vector<host::Element>& elements, float value) {
     return best;
 }
 
+std::string HostDisplay(const Widget& widget, float value) {
+    if (widget.kind == WidgetKind::Check)
+        return value >= 0.5f ? "on" : "off";
+    if (widget.kind != WidgetKind::Options)
+        return "";
+    const int element = NearestElement(widget.elements, value);
+    return element >= 0 ? widget.elements[static_cast<size_t>(element)].name : "";
+}
+
 std::vector<Widget> MapWidgets(const std::vector<host::ParameterDescription>& parameters) {
     std::vector<Widget> widgets;
     for (size_t i = 0; i < parameters.size(); ++i) {

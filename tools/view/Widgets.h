@@ -45,6 +45,12 @@ void SafeRange(const host::ParameterDescription& parameter, float* minimum, floa
 // there are none; a value between two choices still selects one of them.
 int NearestElement(const std::vector<host::Element>& elements, float value);
 
+// What the display column shows for a choice our host names itself: the
+// element's name for an option, on or off for a switch, whatever display
+// text the plug-in gives for them. Empty for the other kinds, which show the
+// plug-in's own text.
+std::string HostDisplay(const Widget& widget, float value);
+
 const char* WidgetKindName(WidgetKind kind);
 
 } // namespace tools::view

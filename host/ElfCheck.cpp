@@ -1,0 +1,181 @@
+// Reads the ELF header and program headers with pread, never mmap, so a short
+// file is a reason to report rather than a SIGBUS. Checks only what the dynamic
+// loader relies on before it maps the file; the loader does the rest.
+#include "host/ElfCheck.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr int NativeMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr int NativeMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr int NativeMachine = EM_386;
+#elif defined(__arm__)
+constexpr int NativeMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr int NativeMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr int NativeMachine = EM_PPC64;
+#else
+constexpr int NativeMachine = EM_NONE; // unknown here: the loader judges alone
+#endif
+
+std::string MachineName(int machine) {
+    switch (machine) {
+    case EM_X86_64:
+        return "x86-64";
+    case EM_AARCH64:
+        return "AArch64";
+    case EM_386:
+        return "i386";
+    case EM_ARM:
+        return "ARM";
+    case EM_RISCV:
+        return "RISC-V";
+    case EM_PPC64:
+        return "PowerPC 64";
+    default:
+        return "ELF machine " + std::to_string(machine);
+    }
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "not a plain file";
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd(fd) {}
+    ~Fd() {
+        if (fd >= 0)
+            close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int fd;
+};
+
+// Reads exactly size bytes at offset, false on a short read or an error.
+bool ReadAt(int fd, void* into, size_t size, off_t offset) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = pread(fd, bytes, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO; // the file shrank under us
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// offset + length within size, without overflow.
+bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+} // namespace
+
+bool CheckElfModule(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    Fd file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
+        return fail(std::strerror(errno));
+    struct stat st {};
+    if (fstat(file.fd, &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(std::string("not a regular file (") + KindOf(st.st_mode) + ")");
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+
+    ElfW(Ehdr) header{};
+    const size_t headerBytes = size < sizeof header ? static_cast<size_t>(size) : sizeof header;
+    if (!ReadAt(file.fd, &header, headerBytes, 0))
+        return fail(std::strerror(errno));
+    if (size < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return fail("not an ELF file");
+    if (headerBytes < sizeof header)
+        return fail("truncated: " + std::to_string(size) + " bytes, shorter than an ELF header");
+    constexpr int NativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+    if (header.e_ident[EI_CLASS] != NativeClass)
+        return fail(std::string("a ") + (header.e_ident[EI_CLASS] == ELFCLASS32 ? "32" : "64") +
+                    "-bit ELF file; this machine loads " + (NativeClass == ELFCLASS64 ? "64" : "32") +
+                    "-bit modules");
+    constexpr int NativeOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+    if (header.e_ident[EI_DATA] != NativeOrder)
+        return fail("an ELF file of the other byte order");
+    if (header.e_type != ET_DYN)
+        return fail(header.e_type == ET_EXEC  ? "an executable, not a shared library"
+                    : header.e_type == ET_REL ? "an object file, not a shared library (link it with -shared)"
+                                              : "not a shared library");
+    if (NativeMachine != EM_NONE && header.e_machine != NativeMachine)
+        return fail("built for " + MachineName(header.e_machine) + ", this machine is " +
+                    MachineName(NativeMachine));
+
+    if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
+        return fail("damaged: no usable program headers");
+    const std::uint64_t tableSize = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+    if (!Inside(header.e_phoff, tableSize, size))
+        return fail("truncated: the program headers end at byte " +
+                    std::to_string(header.e_phoff + tableSize) + ", the file has " + std::to_string(size));
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    if (!ReadAt(file.fd, segments.data(), tableSize, static_cast<off_t>(header.e_phoff)))
+        return fail("cannot read the program headers");
+    bool loadable = false;
+    for (const ElfW(Phdr) & s : segments) {
+        if (s.p_type != PT_LOAD)
+            continue;
+        loadable = true;
+        if (!Inside(s.p_offset, s.p_filesz, size))
+            return fail("truncated: a loadable segment ends at byte " +
+                        std::to_string(s.p_offset + s.p_filesz) + ", the file has " + std::to_string(size));
+    }
+    if (!loadable)
+        return fail("damaged: no loadable segment");
+    return true;
+}
+
+bool IsFunctionSymbol(const void* address) {
+    Dl_info info{};
+    void* entry = nullptr;
+    if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry)
+        return false;
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    const unsigned type = ELF64_ST_TYPE(symbol->st_info);
+    return type == STT_FUNC || type == STT_GNU_IFUNC;
+}
+
+} // namespace host
