@@ -14,8 +14,8 @@ out="${OUT_DIR:-out}"
 started=$(date +%s)
 # Seconds after instantiation by which every look's mean brightness has come
 # within 5 % of its long-run level (largest of the five: Bokeh Flakes, 27.4 s;
-# measured with scripts/preroll.py, figures in the README).
-preroll=30
+# measured with scripts/preroll.py, figures in the README), rounded up.
+preroll=28
 
 bash scripts/setup.sh
 if ! command -v ffmpeg >/dev/null; then
@@ -41,7 +41,8 @@ host="$build/tools/ffgl-host"
 built=$(date +%s)
 
 mkdir -p "$out"
-"$host" gallery "$module" --preroll "$preroll" --overwrite --out "$out/gallery.png"
+# The pre-roll does what the gallery's default 8 s are for: one more second.
+"$host" gallery "$module" --preroll "$preroll" --seconds 1 --overwrite --out "$out/gallery.png"
 
 # The looks by name, as the plug-in lists them.
 mapfile -t looks < <("$host" info --json "$module" | python3 -c '

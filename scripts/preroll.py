@@ -16,7 +16,7 @@ second. Two readings per look:
 After the start-up the brightness keeps swinging around its long-run level
 (by up to about 20 % for some looks, over tens of seconds), so "stays" ends
 up near 60 s whatever the start-up did; "reaches" is when the start-up is
-over. The pre-roll printed is the largest "reaches", rounded up to 5 s.
+over. The pre-roll printed is the largest "reaches", rounded up to a whole second.
 
     scripts/preroll.py build/tools/ffgl-host build/plugin/Zel_Snow_FREE.so
 """
@@ -85,7 +85,7 @@ def main():
                   f"{r['level']:5.2f} long-run ({r['low']:.2f} to {r['high']:.2f}); "
                   f"stays {r['stays']:5.2f} s, reaches {r['reaches']:5.2f} s")
             worst = max(worst, r["reaches"])
-    print(f"pre-roll: {5 * math.ceil(worst / 5):g} s (largest reaches {worst:.2f} s)")
+    print(f"pre-roll: {math.ceil(worst):g} s (largest reaches {worst:.2f} s)")
 
 
 if __name__ == "__main__":
