@@ -28,21 +28,11 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     }
     void* entry = dlsym(handle, "plugMain");
     void* logEntry = dlsym(handle, "SetLogCallback");
-    const char* refusal = !entry                                    ? "it exports no plugMain"
-                          : !IsFunctionSymbol(entry)                ? "its plugMain is not a function"
-                          : logEntry && !IsFunctionSymbol(logEntry) ? "its SetLogCallback is not a function"
-                                                                    : nullptr;
-    if (refusal) {
-        if (error)
-            *error = path + " is not an FFGL plug-in: " + refusal;
+    std::unique_ptr<Module> module = FromEntries(
+        handle, {entry, logEntry, entry && IsFunctionSymbol(entry), logEntry && IsFunctionSymbol(logEntry)},
+        path, error);
+    if (!module)
         dlclose(handle);
-        return nullptr;
-    }
-    std::unique_ptr<Module> module(new Module);
-    module->handle = handle;
-    module->plugMain = reinterpret_cast<PlugMainFn>(entry);
-    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(logEntry);
-    module->path = path;
     return module;
 }
 

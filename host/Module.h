@@ -31,6 +31,17 @@ class Module {
 
   private:
     Module() = default;
+    // The entry points a platform's loader found, and whether each is code.
+    struct Entries {
+        void* plugMain = nullptr;
+        void* setLogCallback = nullptr;
+        bool plugMainIsCode = false;
+        bool setLogCallbackIsCode = false;
+    };
+    // The loaded library as a module, or null with the reason when its entry
+    // points do not make it an FFGL plug-in; then the caller unloads it.
+    static std::unique_ptr<Module> FromEntries(void* handle, const Entries& entries, const std::string& path,
+                                               std::string* error);
     void* handle = nullptr;
     PlugMainFn plugMain = nullptr;
     SetLogCallbackFn setLogCallback = nullptr;

@@ -55,21 +55,11 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     }
     auto* entry = reinterpret_cast<void*>(GetProcAddress(handle, "plugMain"));
     auto* logEntry = reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback"));
-    const char* refusal = !entry                                     ? "it exports no plugMain"
-                          : !IsFunctionAddress(entry)                ? "its plugMain is not a function"
-                          : logEntry && !IsFunctionAddress(logEntry) ? "its SetLogCallback is not a function"
-                                                                     : nullptr;
-    if (refusal) {
-        if (error)
-            *error = path + " is not an FFGL plug-in: " + refusal;
+    std::unique_ptr<Module> module = FromEntries(
+        handle, {entry, logEntry, entry && IsFunctionAddress(entry), logEntry && IsFunctionAddress(logEntry)},
+        path, error);
+    if (!module)
         FreeLibrary(handle);
-        return nullptr;
-    }
-    std::unique_ptr<Module> module(new Module);
-    module->handle = handle;
-    module->plugMain = reinterpret_cast<PlugMainFn>(entry);
-    module->setLogCallback = reinterpret_cast<SetLogCallbackFn>(logEntry);
-    module->path = path;
     return module;
 }
 

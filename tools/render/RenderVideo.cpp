@@ -47,6 +47,15 @@ std::string Seconds(double s) {
     return text;
 }
 
+// posix_spawn's argument vector over args, which must outlive it.
+std::vector<char*> Argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 } // namespace
 
 std::string FindOnPath(const std::string& program) {
@@ -81,10 +90,7 @@ bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std
         return false;
     }
     std::vector<std::string> args = {ffmpeg, "-hide_banner", "-nostdin", "-encoders"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Argv(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -151,10 +157,7 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::st
     }
     std::vector<std::string> args = FfmpegArguments(request.format, video->output->Temp().string());
     args.insert(args.begin(), request.ffmpeg);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Argv(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
