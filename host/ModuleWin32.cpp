@@ -11,19 +11,6 @@ namespace host {
 
 namespace {
 
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
-        result.pop_back();
-    return result;
-}
-
 // A bare or relative name means a file from the working folder, never one on
 // the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
 std::string FullPath(const std::string& path) {
@@ -46,7 +33,7 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
     HMODULE handle = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    const std::string why = handle ? std::string() : LastErrorText();
+    const std::string why = handle ? std::string() : WindowsErrorText(GetLastError());
     SetThreadErrorMode(oldMode, nullptr);
     if (!handle) {
         if (error)

@@ -61,7 +61,9 @@ bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
 }
 
-std::string SystemReason(DWORD code) {
+} // namespace
+
+std::string WindowsErrorText(unsigned long code) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -73,8 +75,6 @@ std::string SystemReason(DWORD code) {
     return result;
 }
 
-} // namespace
-
 bool CheckPeModule(const std::string& path, std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why)
@@ -83,18 +83,18 @@ bool CheckPeModule(const std::string& path, std::string* why) {
     };
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return fail(SystemReason(GetLastError()));
+        return fail(WindowsErrorText(GetLastError()));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return fail("it is a directory");
     File file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE)
-        return fail(SystemReason(GetLastError()));
+        return fail(WindowsErrorText(GetLastError()));
     if (GetFileType(file.handle) != FILE_TYPE_DISK)
         return fail("it is not a regular file");
     LARGE_INTEGER sizeValue = {};
     if (!GetFileSizeEx(file.handle, &sizeValue))
-        return fail(SystemReason(GetLastError()));
+        return fail(WindowsErrorText(GetLastError()));
     const auto size = static_cast<std::uint64_t>(sizeValue.QuadPart);
 
     IMAGE_DOS_HEADER dos = {};

@@ -17,4 +17,8 @@ bool CheckPeModule(const std::string& path, std::string* why);
 // bytes.
 bool IsFunctionAddress(const void* address);
 
+// The system's text for a Windows error code (GetLastError), without the
+// trailing line break; "error N" when it has none.
+std::string WindowsErrorText(unsigned long code);
+
 } // namespace host
