@@ -2,8 +2,8 @@
 #include "tools/Commands.h"
 
 #include "tools/bench/Bench.h"
+#include "tools/gallery/Gallery.h"
 #include "tools/info/Info.h"
-#include "tools/render/Gallery.h"
 #include "tools/render/Render.h"
 #include "tools/view/View.h"
 
@@ -14,8 +14,8 @@ const char* const PlatformNote = "";
 
 std::vector<common::Command> AddCommands(CLI::App& app) {
     return {
-        info::AddInfo(app),   view::AddView(app),      render::AddRender(app),
-        bench::AddBench(app), render::AddGallery(app),
+        info::AddInfo(app),   view::AddView(app),       render::AddRender(app),
+        bench::AddBench(app), gallery::AddGallery(app),
     };
 }
 

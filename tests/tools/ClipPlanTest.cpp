@@ -5,8 +5,8 @@
 
 namespace {
 
+using tools::common::FrameRate;
 using tools::render::ClipPlan;
-using tools::render::FrameRate;
 
 TEST(ClipPlan, SubstepsReachTwentyFramesASecond) {
     struct Row {
@@ -37,7 +37,7 @@ TEST(ClipPlan, KeptFramesSitOnTheOutputGrid) {
         if (frame) {
             EXPECT_EQ(*frame, call / 2 - 3);
             // The call's time is the kept frame's time at the output rate.
-            EXPECT_EQ(plan.CallTimeNs(call), tools::render::FrameTimeNs(*frame + 3, plan.rate));
+            EXPECT_EQ(plan.CallTimeNs(call), tools::common::FrameTimeNs(*frame + 3, plan.rate));
         }
     }
     EXPECT_FALSE(plan.FrameOfCall(13));
@@ -69,7 +69,7 @@ TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
         EXPECT_EQ(frame.has_value(), call >= 32) << call;
         if (frame) {
             EXPECT_EQ(*frame, call - 32 - 4);
-            EXPECT_EQ(t, tools::render::FrameTimeNs(*frame + 100, plan.rate)) << call;
+            EXPECT_EQ(t, tools::common::FrameTimeNs(*frame + 100, plan.rate)) << call;
         }
     }
     EXPECT_EQ(plan.CallTimeNs(0), 0);
@@ -86,7 +86,7 @@ TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
     EXPECT_EQ(plan.CallTimeNs(2), 100000000);
     EXPECT_EQ(plan.CallTimeNs(3), 150000000);
     EXPECT_EQ(*plan.FrameOfCall(3), -1);
-    EXPECT_EQ(plan.CallTimeNs(4), tools::render::FrameTimeNs(10, plan.rate));
+    EXPECT_EQ(plan.CallTimeNs(4), tools::common::FrameTimeNs(10, plan.rate));
 }
 
 TEST(ClipPlan, ALoopBlendsItsLastFramesWithThePreRollsLast) {

@@ -10,7 +10,7 @@ zel_test(render_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/RenderPngTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OutputFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NumberTest.cpp
-    LABELS cpu LIBS tools_render GTest::gtest_main)
+    LABELS cpu LIBS tools_render tools_gallery GTest::gtest_main)
 
 # The codec table and the plan of frames: pure, built from their sources
 # alone so that the binary needs no GL.
@@ -19,7 +19,7 @@ zel_test(render_clip_tests
     ${CMAKE_CURRENT_LIST_DIR}/ClipPlanTest.cpp
     ${PROJECT_SOURCE_DIR}/tools/render/Codecs.cpp
     ${PROJECT_SOURCE_DIR}/tools/render/ClipPlan.cpp
-    ${PROJECT_SOURCE_DIR}/tools/render/RenderTime.cpp
+    ${PROJECT_SOURCE_DIR}/tools/common/FrameTime.cpp
     LABELS cpu LIBS GTest::gtest_main)
 
 add_library(render_clock_probe MODULE ${CMAKE_CURRENT_LIST_DIR}/RenderClockProbe.cpp)
@@ -32,7 +32,7 @@ add_dependencies(render_clock_tests render_clock_probe)
 target_compile_definitions(render_clock_tests PRIVATE CLOCK_PROBE="$<TARGET_FILE:render_clock_probe>")
 target_link_options(render_clock_tests PRIVATE "LINKER:--dynamic-list=${ZEL_OFFLINE_CLOCK_EXPORTS}")
 
-zel_test(render_tool_tests ${CMAKE_CURRENT_LIST_DIR}/RenderToolTest.cpp LABELS gl LIBS tools_render test_subprocess GTest::gtest_main)
+zel_test(render_tool_tests ${CMAKE_CURRENT_LIST_DIR}/RenderToolTest.cpp LABELS gl LIBS tools_render tools_gallery test_subprocess GTest::gtest_main)
 add_dependencies(render_tool_tests ffgl-host fake_ffgl fake_ffgl_noinit not_a_plugin)
 target_compile_definitions(render_tool_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"

@@ -1,6 +1,6 @@
 // Premultiplied GL output to file pixels: straight alpha with exact rounding,
 // compositing over black and the checkerboard, and the row flip.
-#include "tools/render/RenderPixels.h"
+#include "tools/common/FramePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(Unpremultiply, NamedCases) {
     };
     for (const Case& c : cases) {
         std::uint8_t out[4];
-        tools::render::Unpremultiply(c.in, out);
+        tools::common::Unpremultiply(c.in, out);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(out[i], c.out[i]) << "channel " << i << " of (" << int(c.in[0]) << ", " << int(c.in[1])
                                         << ", " << int(c.in[2]) << ", " << int(c.in[3]) << ")";
@@ -41,7 +41,7 @@ TEST(Unpremultiply, EveryPairRoundsToNearest) {
         for (int c = 0; c < 256; ++c) {
             const std::uint8_t in[4] = {static_cast<std::uint8_t>(c), 0, 0, static_cast<std::uint8_t>(a)};
             std::uint8_t out[4];
-            tools::render::Unpremultiply(in, out);
+            tools::common::Unpremultiply(in, out);
             const long expected = std::min(255L, std::lround(c * 255.0 / a));
             ASSERT_EQ(out[0], expected) << "c " << c << " a " << a;
             ASSERT_EQ(out[3], a);
@@ -53,7 +53,7 @@ TEST(Over, EveryPairRoundsToNearest) {
     for (int grey : {0, int(tools::common::CheckerDark), int(tools::common::CheckerLight), 255})
         for (int a = 0; a < 256; ++a)
             for (int c = 0; c <= a; ++c)
-                ASSERT_EQ(tools::render::Over(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a),
+                ASSERT_EQ(tools::common::Over(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a),
                                               static_cast<std::uint8_t>(grey)),
                           std::lround((c * 255.0 + grey * (255.0 - a)) / 255.0))
                     << "c " << c << " a " << a << " grey " << grey;
@@ -66,7 +66,7 @@ const std::vector<std::uint8_t> Readback = {
 };
 
 TEST(FramePicture, TransparentFlipsRowsAndUnpremultiplies) {
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Transparent);
+    const host::Image image = tools::common::FramePicture(Readback, 2, 2, Background::Transparent);
     ASSERT_EQ(image.channels, 4);
     const std::vector<std::uint8_t> expected = {
         128, 0,  0,  128, 255, 255, 255, 200, // top row first now
@@ -76,7 +76,7 @@ TEST(FramePicture, TransparentFlipsRowsAndUnpremultiplies) {
 }
 
 TEST(FramePicture, BlackIsThePremultipliedColour) {
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Black);
+    const host::Image image = tools::common::FramePicture(Readback, 2, 2, Background::Black);
     ASSERT_EQ(image.channels, 3);
     const std::vector<std::uint8_t> expected = {64, 0, 0, 200, 200, 200, 10, 20, 30, 0, 0, 0};
     EXPECT_EQ(image.pixels, expected);
@@ -84,11 +84,11 @@ TEST(FramePicture, BlackIsThePremultipliedColour) {
 
 TEST(FramePicture, CheckerShowsThroughTransparentPixels) {
     // 1-pixel squares: top-left dark, top-right light, bottom-left light.
-    const host::Image image = tools::render::FramePicture(Readback, 2, 2, Background::Checkerboard, 1);
+    const host::Image image = tools::common::FramePicture(Readback, 2, 2, Background::Checkerboard, 1);
     ASSERT_EQ(image.channels, 3);
-    const std::uint8_t halfRed = tools::render::Over(64, 128, tools::common::CheckerDark);
-    const std::uint8_t halfDark = tools::render::Over(0, 128, tools::common::CheckerDark);
-    const std::uint8_t greyOverLight = tools::render::Over(200, 200, tools::common::CheckerLight);
+    const std::uint8_t halfRed = tools::common::Over(64, 128, tools::common::CheckerDark);
+    const std::uint8_t halfDark = tools::common::Over(0, 128, tools::common::CheckerDark);
+    const std::uint8_t greyOverLight = tools::common::Over(200, 200, tools::common::CheckerLight);
     const std::vector<std::uint8_t> expected = {
         halfRed,
         halfDark,

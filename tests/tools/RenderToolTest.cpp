@@ -4,8 +4,8 @@
 #include "RenderScratch.h"
 #include "host/Png.h"
 #include "support/Subprocess.h"
-#include "tools/render/GallerySheet.h"
-#include "tools/render/RenderPixels.h"
+#include "tools/common/FramePicture.h"
+#include "tools/gallery/GallerySheet.h"
 #include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(RenderTool, GalleryOfAFakeShowsEachElementInItsRow) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("composited over black by the host"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::render::SheetLayout layout = tools::render::LayoutSheet(24, 12, 3);
+    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(24, 12, 3);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
     for (int i = 0; i < 3; ++i) {
@@ -293,7 +293,7 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
     EXPECT_NE(o.out.find("gallery of 5 Look elements"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("the plug-in's Background = Black"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::render::SheetLayout layout = tools::render::LayoutSheet(96, 54, 5);
+    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(96, 54, 5);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
     auto count = [&](const tools::common::Rect& r, auto&& test) {
@@ -312,7 +312,7 @@ TEST_F(RenderTool, GalleryShowsFiveLabelledLooks) {
         EXPECT_GT(count(layout.blackTiles[i], [](const std::uint8_t* p) { return p[0] > 64; }), 0)
             << "look " << i;
         for (const tools::common::Rect& label : {layout.names[i], layout.blackNames[i]})
-            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::render::SheetInk[0]; }),
+            EXPECT_GT(count(label, [](const std::uint8_t* p) { return p[0] == tools::gallery::SheetInk[0]; }),
                       5)
                 << "label of look " << i;
     }

@@ -8,7 +8,7 @@
 
 namespace tools::render {
 
-int AutoSubsteps(FrameRate rate, double floorFps) {
+int AutoSubsteps(common::FrameRate rate, double floorFps) {
     if (!(floorFps > 0) || rate.Value() >= floorFps)
         return 1;
     return static_cast<int>(std::ceil(floorFps / rate.Value() - 1e-9));
@@ -27,7 +27,7 @@ constexpr std::int64_t CoarseStepNs = static_cast<std::int64_t>(1e9 / SubstepFlo
 std::int64_t ClipPlan::CoarseCalls() const {
     if (coarse <= 0)
         return 0;
-    const std::int64_t spanNs = FrameTimeNs(coarse, rate);
+    const std::int64_t spanNs = common::FrameTimeNs(coarse, rate);
     return (spanNs + CoarseStepNs - 1) / CoarseStepNs;
 }
 
@@ -35,10 +35,10 @@ std::int64_t ClipPlan::CallTimeNs(std::int64_t call) const {
     const std::int64_t coarseCalls = CoarseCalls();
     if (call < coarseCalls) {
         // Evenly spaced over the coarse span, each step at most CoarseStepNs.
-        const __int128 spanNs = FrameTimeNs(coarse, rate);
+        const __int128 spanNs = common::FrameTimeNs(coarse, rate);
         return static_cast<std::int64_t>((2 * call * spanNs + coarseCalls) / (2 * coarseCalls));
     }
-    return FrameTimeNs(coarse * substeps + (call - coarseCalls), CallRate());
+    return common::FrameTimeNs(coarse * substeps + (call - coarseCalls), CallRate());
 }
 
 std::optional<std::int64_t> ClipPlan::FrameOfCall(std::int64_t call) const {

@@ -3,7 +3,7 @@
 // time step cap allows, and the crossfade that closes a seamless loop. Pure.
 #pragma once
 
-#include "tools/render/RenderTime.h"
+#include "tools/common/FrameTime.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,14 +16,14 @@ namespace tools::render {
 constexpr double SubstepFloorFps = 20;
 
 // The smallest k with rate * k >= floorFps.
-int AutoSubsteps(FrameRate rate, double floorFps = SubstepFloorFps);
+int AutoSubsteps(common::FrameRate rate, double floorFps = SubstepFloorFps);
 
 // The pre-roll frames that can be drawn coarsely: all but those a loop
 // blends with, and the last one, whose step into frame 0 is a normal step.
 std::int64_t CoarsePreroll(std::int64_t preroll, std::int64_t crossfade);
 
 struct ClipPlan {
-    FrameRate rate;             // of the output
+    common::FrameRate rate;     // of the output
     int substeps = 1;           // plug-in frames per output frame
     std::int64_t preroll = 0;   // output frames drawn before frame 0 and not written
     std::int64_t frames = 0;    // output frames written
@@ -34,7 +34,7 @@ struct ClipPlan {
     std::int64_t coarse = 0;
 
     // The rate the plug-in is drawn at: rate * substeps.
-    FrameRate CallRate() const { return {rate.num * substeps, rate.den}; }
+    common::FrameRate CallRate() const { return {rate.num * substeps, rate.den}; }
     // The calls of the coarse part, which ends where pre-roll frame
     // -(preroll - coarse) begins.
     std::int64_t CoarseCalls() const;

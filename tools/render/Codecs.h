@@ -2,8 +2,8 @@
 // is told, what the frames piped to it hold and what the file allows. Pure.
 #pragma once
 
+#include "tools/common/FrameTime.h"
 #include "tools/common/Size.h"
-#include "tools/render/RenderTime.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ std::string ExtensionProblem(const Codec& codec, const std::string& file);
 struct VideoFormat {
     const Codec* codec = nullptr;
     common::Size size;
-    FrameRate rate;
+    common::FrameRate rate;
 };
 
 // ffmpeg's arguments (after the program name) for raw frames of format.size

@@ -1,7 +1,7 @@
 // Checked before the plug-in is loaded, so that a refused folder costs nothing.
 #include "tools/render/FrameFolder.h"
 
-#include "tools/render/PngFile.h"
+#include "tools/common/PngFile.h"
 
 #include <cstdio>
 #include <system_error>
@@ -63,7 +63,7 @@ bool PrepareFrameFolder(const fs::path& dir, bool overwrite, std::string* error)
 
 bool WriteFrameFile(const fs::path& dir, std::int64_t n, const host::Image& picture, std::string* error) {
     // The folder held no frames when the render began: one found now is not ours.
-    return WritePngFile(dir / FrameName(n), picture, false, true, error);
+    return common::WritePngFile(dir / FrameName(n), picture, false, true, error);
 }
 
 } // namespace tools::render

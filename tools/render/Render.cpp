@@ -2,17 +2,18 @@
 // video, paced like a live host or, with --offline, on a virtual clock that
 // makes the render repeatable. Owns its headless context for the whole run.
 #include "tools/common/Command.h"
+#include "tools/common/FrameLoop.h"
+#include "tools/common/FrameOptions.h"
+#include "tools/common/FramePicture.h"
+#include "tools/common/FrameTime.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Progress.h"
+#include "tools/common/RenderSession.h"
 #include "tools/common/Size.h"
 #include "tools/render/FrameFolder.h"
-#include "tools/render/RenderArgs.h"
 #include "tools/render/RenderClip.h"
-#include "tools/render/RenderPixels.h"
-#include "tools/render/RenderProgress.h"
-#include "tools/render/RenderSession.h"
-#include "tools/render/RenderTime.h"
 #include "tools/render/RenderVideo.h"
 
 #include <cerrno>
@@ -56,7 +57,7 @@ void SleepUntil(std::int64_t deadlineNs) {
 
 struct Run {
     common::Size size;
-    FrameRate rate;
+    common::FrameRate rate;
     common::Background background = common::Background::Transparent;
     std::int64_t frames = 0;
     std::vector<common::ParamValue> values;
@@ -66,21 +67,21 @@ struct Run {
 
 // The GL context, the offline clock, the instance with its values and the
 // video pipe, in that order.
-int StartRender(const RenderOptions& options, const Run& run, RenderSession& session,
+int StartRender(const RenderOptions& options, const Run& run, common::RenderSession& session,
                 std::unique_ptr<VideoPipe>& video) {
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
     if (run.clip.offline && !common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
     if (!session.Instantiate(&error) || !session.Apply(run.values, &error))
-        return Fail(common::ExitPluginFailed, error);
+        return common::Fail(common::ExitPluginFailed, error);
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
     if (!options.video.empty()) {
         video = VideoPipe::Start(VideoRequestFor(options.clip, run.clip, run.request), &error);
         if (!video)
-            return Fail(common::ExitFailure, error);
+            return common::Fail(common::ExitFailure, error);
     }
     return common::ExitOk;
 }
@@ -115,7 +116,8 @@ bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
     if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, error))
         return false;
     if (!options.out.empty()) {
-        const host::Image picture = FramePicture(pixels, run.size.width, run.size.height, run.background);
+        const host::Image picture =
+            common::FramePicture(pixels, run.size.width, run.size.height, run.background);
         if (!WriteFrameFile(options.out, n, picture, error))
             return false;
     }
@@ -127,7 +129,7 @@ bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
 // The readback of plug-in call n when it is a frame to write, blended for a
 // loop's end; none for sub-steps and the pre-roll, whose frames a loop's
 // crossfade needs are kept aside.
-std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, RenderSession& session,
+std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, common::RenderSession& session,
                                       std::map<std::int64_t, std::vector<std::uint8_t>>& kept,
                                       std::vector<std::uint8_t>* pixels) {
     const ClipPlan& plan = run.clip.plan;
@@ -147,23 +149,23 @@ std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, RenderS
 }
 
 void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
-                  const RenderSession& session) {
+                  const common::RenderSession& session) {
     const double wall = static_cast<double>(wallNs) / 1e9;
     std::printf("rendered %lld frame%s of %dx%d at %s fps, ", static_cast<long long>(run.frames),
                 run.frames == 1 ? "" : "s", run.size.width, run.size.height, options.fps.c_str());
     if (run.clip.offline)
         std::printf("offline clock (%.3f s of plug-in time)\n",
-                    static_cast<double>(FrameTimeNs(run.frames, run.rate)) / 1e9);
+                    static_cast<double>(common::FrameTimeNs(run.frames, run.rate)) / 1e9);
     else
         // The plug-in saw the clock that passed; a slow render is a slow-motion clip.
         std::printf("real-time clock: %.3f s passed between the first and the last frame, the clip plays "
                     "that in %.3f s\n",
                     static_cast<double>(pace.readings.back() - pace.readings.front()) / 1e9,
-                    static_cast<double>(FrameTimeNs(run.frames - 1, run.rate)) / 1e9);
+                    static_cast<double>(common::FrameTimeNs(run.frames - 1, run.rate)) / 1e9);
     std::printf("  wall time %.2f s, %.1f fps achieved\n", wall,
                 wall > 0 ? static_cast<double>(run.frames) / wall : 0.0);
     std::printf("  steps (expected at a 60 Hz cadence) %lld\n",
-                static_cast<long long>(ExpectedSteps(pace.readings)));
+                static_cast<long long>(common::ExpectedSteps(pace.readings)));
     if (pace.late > 0)
         std::printf("  %lld frame%s started late: the machine is slower than real time at this size%s\n",
                     static_cast<long long>(pace.late), pace.late == 1 ? "" : "s",
@@ -182,7 +184,7 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
 
 // Everything after the plug-in is loaded and the options are checked. The
 // caller closes the session whatever this returns.
-int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& session) {
+int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session) {
     std::unique_ptr<VideoPipe> video;
     if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
         return started;
@@ -190,30 +192,31 @@ int RenderFrames(const RenderOptions& options, const Run& run, RenderSession& se
     Pace pace;
     std::map<std::int64_t, std::vector<std::uint8_t>> kept;
     std::vector<std::uint8_t> pixels;
-    Progress progress(run.clip.plan.Calls(), "render");
-    pace.startNs = common::RealMonotonicNs();
-    for (std::int64_t call = 0; call < run.clip.plan.Calls() && !common::Interrupted(); ++call) {
+    common::FrameCalls calls;
+    calls.count = run.clip.plan.Calls();
+    calls.strict = options.strict;
+    calls.time = [&](std::int64_t call) {
         PaceFrame(run, call, pace);
-        if (!session.Frame(static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9, &error)) {
-            // What the host's checks saw is often the cause (GL_OUT_OF_MEMORY).
-            session.ReportProblems(true);
-            return Fail(common::ExitPluginFailed, error + " (" + CallName(run.clip.plan, call) + ")");
-        }
-        if (!session.ReportProblems(options.strict))
-            return common::ExitFailure;
-        progress.Update(call + 1);
+        return static_cast<double>(run.clip.plan.CallTimeNs(call)) / 1e9;
+    };
+    calls.name = [&](std::int64_t call) { return CallName(run.clip.plan, call); };
+    calls.drawn = [&](std::int64_t call, std::string* why) {
         const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
-        if (n && !WriteFrame(options, run, *n, pixels, video.get(), &error))
-            return Fail(common::ExitFailure, error);
-    }
+        return !n || WriteFrame(options, run, *n, pixels, video.get(), why);
+    };
+    common::Progress progress(calls.count, "render");
+    pace.startNs = common::RealMonotonicNs();
+    const int drawn = common::RunFrames(session, calls, progress);
+    if (drawn != common::ExitOk && !common::Interrupted())
+        return drawn;
     progress.Finish();
     if (common::Interrupted())
         return common::InterruptExitCode();
     const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
     if (video && !video->Finish(&error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
     if (!session.Deinstantiate())
-        return Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
+        return common::Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
     PrintSummary(options, run, pace, wallNs, session);
@@ -225,60 +228,46 @@ int RunRender(const RenderOptions& options) {
     Run run;
     std::string error;
     const std::optional<common::Size> size = common::SizeOption("--size", options.size, &error);
-    const std::optional<FrameRate> rate = RateOption(options.fps, &error);
+    const std::optional<common::FrameRate> rate = common::RateOption(options.fps, &error);
     if (!size || !rate)
-        return Fail(common::ExitUsage, error);
+        return common::Fail(common::ExitUsage, error);
     run.size = *size;
     run.rate = *rate;
-    const std::optional<common::Background> background = ParseBackground(options.background);
+    const std::optional<common::Background> background = common::ParseBackground(options.background);
     if (!background)
-        return Fail(common::ExitUsage,
-                    "--background expects transparent, black or checker, not '" + options.background + "'");
+        return common::Fail(common::ExitUsage, "--background expects transparent, black or checker, not '" +
+                                                   options.background + "'");
     run.background = *background;
-    const std::optional<std::int64_t> frames = FrameCount(options.seconds, options.frames, run.rate, &error);
+    const std::optional<std::int64_t> frames =
+        common::FrameCount(options.seconds, options.frames, run.rate, &error);
     if (!frames)
-        return Fail(common::ExitUsage, error);
+        return common::Fail(common::ExitUsage, error);
     run.frames = *frames;
     if (options.out.empty() && options.video.empty() && options.clip.still.empty())
-        return Fail(common::ExitUsage,
-                    "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
+        return common::Fail(common::ExitUsage,
+                            "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
     run.request = {options.video, options.out, run.size, run.rate, run.frames, options.offline};
     int clipExit = common::ExitUsage;
     const std::optional<ClipSetup> clip = PlanClip(options.clip, run.request, &clipExit, &error);
     if (!clip)
-        return Fail(clipExit, error);
+        return common::Fail(clipExit, error);
     run.clip = *clip;
     run.frames = clip->plan.frames;
     if (!options.out.empty() && !PrepareFrameFolder(options.out, options.clip.overwrite, &error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
 
     int exitCode = common::ExitFailure;
-    std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
+    std::unique_ptr<common::RenderSession> session = common::RenderSession::Open(options.path, &exitCode);
     if (!session)
         return exitCode;
-    std::vector<std::string> warnings;
-    const auto values = common::ResolveParams(session->Description(), options.sets, &error, &warnings);
-    if (!values) {
-        session->Close();
-        return Fail(common::ExitUsage, error);
-    }
-    for (const std::string& w : warnings)
-        common::Complain("warning: " + w);
+    const auto values = common::SetValues(*session, options.sets, &error);
+    if (!values)
+        return common::EndRun(*session, common::ExitUsage, error, "");
     run.values = *values;
 
-    exitCode = RenderFrames(options, run, *session);
-    common::StopOfflineClock();
-    session->Close();
-    const std::string repeats = session->RepeatSummary();
-    if (!repeats.empty())
-        common::Complain(repeats);
-    if (exitCode != common::ExitOk && common::Interrupted()) {
-        // Whatever was not finished went with its temporary file; a write cut
-        // short by the signal is the interruption, not a failure of its own.
-        common::Complain("interrupted: only complete files are left");
-        return common::InterruptExitCode();
-    }
-    return exitCode;
+    // Whatever was not finished went with its temporary file; a write cut
+    // short by the signal is the interruption, not a failure of its own.
+    return common::EndRun(*session, RenderFrames(options, run, *session), "", "only complete files are left");
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "tools/render/RenderClip.h"
 
 #include "tools/common/Command.h"
+#include "tools/common/FrameOptions.h"
+#include "tools/common/FramePicture.h"
 #include "tools/common/Number.h"
 #include "tools/common/OutputFile.h"
-#include "tools/render/RenderArgs.h"
-#include "tools/render/RenderPixels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,11 +131,11 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         *error = why;
         return std::nullopt;
     };
-    const std::optional<double> preroll = SecondsOrZeroOption("--preroll", options.preroll, error);
+    const std::optional<double> preroll = common::SecondsOrZeroOption("--preroll", options.preroll, error);
     if (!preroll)
         return usage(*error);
     const std::optional<double> stall =
-        common::PositiveOption("--stall-timeout", options.stallSeconds, MaxSeconds, error);
+        common::PositiveOption("--stall-timeout", options.stallSeconds, common::MaxSeconds, error);
     if (!stall)
         return usage(*error);
     setup.stallSeconds = *stall;
@@ -183,14 +183,14 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
             return usage("--still takes its time from --at, not --seconds or --frames");
         if (options.prerollGiven)
             return usage("--at counts from instantiation: use it without --preroll");
-        const std::optional<double> at = SecondsOrZeroOption("--at", options.at, error);
+        const std::optional<double> at = common::SecondsOrZeroOption("--at", options.at, error);
         if (!at)
             return usage(*error);
         if (!HasExtension(options.still, ".png"))
             return usage("--still writes a PNG file: name it " + options.still + ".png");
         if (Taken(options.still, options.overwrite, error))
             return failure(*error);
-        plan.preroll = FramesIn(*at, plan.rate);
+        plan.preroll = common::FramesIn(*at, plan.rate);
         plan.frames = 1;
         setup.offline = true;
     } else if (options.atGiven) {
@@ -198,25 +198,26 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
     } else if (options.loopGiven) {
         if (options.secondsGiven || options.framesGiven)
             return usage("--loop sets the length: use it without --seconds or --frames");
-        const std::optional<double> loop = common::PositiveOption("--loop", options.loop, MaxSeconds, error);
+        const std::optional<double> loop =
+            common::PositiveOption("--loop", options.loop, common::MaxSeconds, error);
         if (!loop)
             return usage(*error);
         const std::optional<double> crossfade =
-            common::PositiveOption("--crossfade", options.crossfade, MaxSeconds, error);
+            common::PositiveOption("--crossfade", options.crossfade, common::MaxSeconds, error);
         if (!crossfade)
             return usage(*error);
-        plan.frames = FramesIn(*loop, plan.rate);
-        plan.crossfade = FramesIn(*crossfade, plan.rate);
+        plan.frames = common::FramesIn(*loop, plan.rate);
+        plan.crossfade = common::FramesIn(*crossfade, plan.rate);
         if (plan.crossfade < 1)
             return usage("--crossfade " + options.crossfade + " gives no frame at this --fps");
         if (plan.crossfade >= plan.frames)
             return usage("--crossfade must be shorter than --loop");
-        plan.preroll = std::max(FramesIn(*preroll, plan.rate), plan.crossfade);
+        plan.preroll = std::max(common::FramesIn(*preroll, plan.rate), plan.crossfade);
         setup.offline = true;
     } else {
         if (options.crossfadeGiven)
             return usage("--crossfade goes with --loop");
-        plan.preroll = FramesIn(*preroll, plan.rate);
+        plan.preroll = common::FramesIn(*preroll, plan.rate);
     }
     plan.substeps = *substeps > 0 ? static_cast<int>(*substeps) : AutoSubsteps(plan.rate);
     if (plan.CallRate().Value() > SubstepFloorFps)
@@ -241,7 +242,7 @@ bool WriteStill(const ClipOptions& options, const std::vector<std::uint8_t>& pix
     if (!file)
         return false;
     const host::Image picture =
-        FramePicture(pixels, size.width, size.height, common::Background::Transparent);
+        common::FramePicture(pixels, size.width, size.height, common::Background::Transparent);
     return host::WritePng(file->Temp().string(), picture, error) && file->Commit(error);
 }
 
@@ -287,12 +288,12 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
                     Seconds(static_cast<double>(plan.crossfade) / fps).c_str());
     if (!options.still.empty())
         std::printf("  still %s at %s of plug-in time\n", options.still.c_str(),
-                    Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str());
+                    Seconds(static_cast<double>(common::FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str());
     else if (plan.preroll > 0)
         std::printf(
             "  pre-roll: %s (%lld frames) drawn before frame 0 and not written, in %lld plug-in "
             "frames\n",
-            Seconds(static_cast<double>(FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str(),
+            Seconds(static_cast<double>(common::FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str(),
             static_cast<long long>(plan.preroll),
             static_cast<long long>(plan.CoarseCalls() + (plan.preroll - plan.coarse) * plan.substeps));
     if (plan.substeps > 1)

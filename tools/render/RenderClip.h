@@ -60,7 +60,7 @@ struct ClipRequest {
     std::string video; // --video, or empty
     std::string out;   // --out, or empty
     common::Size size;
-    FrameRate rate;
+    common::FrameRate rate;
     std::int64_t frames = 0; // from --seconds or --frames
     bool offline = false;
 };

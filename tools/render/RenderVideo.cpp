@@ -5,8 +5,8 @@
 // only us, and we decide what becomes of the file.
 #include "tools/render/RenderVideo.h"
 
+#include "tools/common/FramePicture.h"
 #include "tools/common/OfflineClock.h"
-#include "tools/render/RenderPixels.h"
 
 #include <cerrno>
 #include <csignal>

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "host/Png.h"
-#include "tools/render/GalleryFont.h"
+#include "tools/gallery/GalleryFont.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace tools::render {
+namespace tools::gallery {
 
 constexpr std::uint8_t SheetPaper[3] = {20, 20, 20};
 constexpr std::uint8_t SheetInk[3] = {235, 235, 235};
@@ -40,4 +40,4 @@ struct SheetRow {
 host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
                          const std::vector<SheetRow>& rows);
 
-} // namespace tools::render
+} // namespace tools::gallery

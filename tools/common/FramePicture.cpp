@@ -1,9 +1,9 @@
 // Integer rounding throughout, so the same frame always gives the same bytes.
-#include "tools/render/RenderPixels.h"
+#include "tools/common/FramePicture.h"
 
 #include <algorithm>
 
-namespace tools::render {
+namespace tools::common {
 
 void Unpremultiply(const std::uint8_t in[4], std::uint8_t out[4]) {
     const unsigned a = in[3];
@@ -65,4 +65,4 @@ host::Image PremultipliedPicture(const std::vector<std::uint8_t>& bottomUp, int 
     return image;
 }
 
-} // namespace tools::render
+} // namespace tools::common

@@ -1,12 +1,12 @@
 // Carriage return and clear-to-end-of-line redraw the bar in place.
-#include "tools/render/RenderProgress.h"
+#include "tools/common/Progress.h"
 
 #include "tools/common/OfflineClock.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-namespace tools::render {
+namespace tools::common {
 
 Progress::Progress(std::int64_t total, const std::string& label)
     : total(total), label(label), enabled(isatty(STDERR_FILENO) == 1), startNs(common::RealMonotonicNs()) {}
@@ -40,4 +40,4 @@ void Progress::Finish() {
     drawn = false;
 }
 
-} // namespace tools::render
+} // namespace tools::common

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "tools/common/Background.h"
-#include "tools/render/RenderTime.h"
+#include "tools/common/FrameTime.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace tools::render {
+namespace tools::common {
 
 // "transparent", "black" or "checker".
 std::optional<common::Background> ParseBackground(const std::string& text);
@@ -36,4 +36,4 @@ std::optional<std::int64_t> FrameCount(const std::string& seconds, const std::st
 // --fps for a command line: on failure the message shows what would be accepted.
 std::optional<FrameRate> RateOption(const std::string& text, std::string* error);
 
-} // namespace tools::render
+} // namespace tools::common

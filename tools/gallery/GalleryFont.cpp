@@ -1,10 +1,10 @@
 // The glyphs are drawn here as rows of '#' and '.', so that a shape can be
 // read and fixed in the source; they are parsed when asked for.
-#include "tools/render/GalleryFont.h"
+#include "tools/gallery/GalleryFont.h"
 
 #include <algorithm>
 
-namespace tools::render {
+namespace tools::gallery {
 
 namespace {
 
@@ -167,4 +167,4 @@ void DrawText(host::Image& image, int x, int y, const std::string& text, int sca
     }
 }
 
-} // namespace tools::render
+} // namespace tools::gallery

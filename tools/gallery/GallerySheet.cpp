@@ -1,11 +1,11 @@
 // Sizes follow the tile height, so a sheet of small test tiles and the README's
 // sheet share one layout rule.
-#include "tools/render/GallerySheet.h"
+#include "tools/gallery/GallerySheet.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tools::render {
+namespace tools::gallery {
 
 namespace {
 
@@ -64,4 +64,4 @@ host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
     return sheet;
 }
 
-} // namespace tools::render
+} // namespace tools::gallery

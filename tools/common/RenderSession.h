@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tools::render {
+namespace tools::common {
 
 // Prints "ffgl-host: message" and returns exitCode.
 int Fail(int exitCode, const std::string& message);
@@ -73,4 +73,4 @@ class RenderSession {
     int problemCount = 0;
 };
 
-} // namespace tools::render
+} // namespace tools::common

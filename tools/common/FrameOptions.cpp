@@ -1,9 +1,9 @@
 // Strict parsing: a near miss is a mistake to report, not a value to guess.
-#include "tools/render/RenderArgs.h"
+#include "tools/common/FrameOptions.h"
 
 #include "tools/common/Number.h"
 
-namespace tools::render {
+namespace tools::common {
 
 std::optional<FrameRate> RateOption(const std::string& text, std::string* error) {
     const std::optional<FrameRate> rate = ParseFrameRate(text);
@@ -63,4 +63,4 @@ std::optional<common::Background> ParseBackground(const std::string& text) {
     return std::nullopt;
 }
 
-} // namespace tools::render
+} // namespace tools::common

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tools::render {
+namespace tools::common {
 
 class Progress {
   public:
@@ -27,4 +27,4 @@ class Progress {
     std::int64_t lastNs = 0;
 };
 
-} // namespace tools::render
+} // namespace tools::common

@@ -2,24 +2,25 @@
 // an option parameter (the looks), each after a few seconds on the offline
 // clock, over a checkerboard and on black. Owns its headless context.
 #include "tools/common/Command.h"
+#include "tools/common/FrameLoop.h"
+#include "tools/common/FrameOptions.h"
+#include "tools/common/FramePicture.h"
+#include "tools/common/FrameTime.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/PngFile.h"
+#include "tools/common/Progress.h"
+#include "tools/common/RenderSession.h"
 #include "tools/common/Size.h"
-#include "tools/render/GallerySheet.h"
-#include "tools/render/PngFile.h"
-#include "tools/render/RenderArgs.h"
-#include "tools/render/RenderPixels.h"
-#include "tools/render/RenderProgress.h"
-#include "tools/render/RenderSession.h"
-#include "tools/render/RenderTime.h"
+#include "tools/gallery/GallerySheet.h"
 
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
-namespace tools::render {
+namespace tools::gallery {
 
 namespace {
 
@@ -71,72 +72,84 @@ std::optional<common::ParamValue> BlackBackground(const host::PluginDescription&
 
 struct Plan {
     common::Size tile;
-    FrameRate rate;
+    common::FrameRate rate;
     std::int64_t frames = 0;
     const host::ParameterDescription* over = nullptr;
     std::optional<common::ParamValue> black;
     std::vector<common::ParamValue> values;
 };
 
-int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& session) {
+// Sets the offline clock to frame n and returns its time in seconds.
+double OfflineSeconds(const Plan& plan, std::int64_t n) {
+    const std::int64_t frameNs = common::FrameTimeNs(n, plan.rate);
+    common::SetOfflineTime(common::OfflineStartNs + frameNs);
+    return static_cast<double>(frameNs) / 1e9;
+}
+
+// One row of the sheet: a fresh instance showing element, drawn for the
+// plan's frames, read back over a checkerboard and on black.
+int DrawRow(const GalleryOptions& options, const Plan& plan, const host::Element& element,
+            common::RenderSession& session, common::Progress& progress, std::int64_t done, SheetRow* row) {
+    std::string error;
+    common::ParamValue look;
+    look.index = plan.over->index;
+    look.name = plan.over->name;
+    look.value = element.value;
+    std::vector<common::ParamValue> values = {look};
+    values.insert(values.end(), plan.values.begin(), plan.values.end());
+    common::SetOfflineTime(common::OfflineStartNs);
+    if (!session.Instantiate(&error) || !session.Apply(values, &error))
+        return common::Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
+    common::FrameCalls calls;
+    calls.count = plan.frames;
+    calls.strict = options.strict;
+    calls.done = done;
+    calls.time = [&](std::int64_t n) { return OfflineSeconds(plan, n); };
+    calls.name = [&](std::int64_t) { return element.name; };
+    calls.drawn = [](std::int64_t, std::string*) { return true; };
+    if (const int drawn = common::RunFrames(session, calls, progress); drawn != common::ExitOk)
+        return drawn;
+    const int square = std::max(4, plan.tile.height / 18);
+    row->name = element.name;
+    const std::vector<std::uint8_t> transparent = session.Read();
+    row->overChecker = common::FramePicture(transparent, plan.tile.width, plan.tile.height,
+                                            common::Background::Checkerboard, square);
+    if (plan.black) {
+        // The same moment again, the clock held, with the plug-in's own
+        // black background.
+        const double seconds = static_cast<double>(common::FrameTimeNs(plan.frames - 1, plan.rate)) / 1e9;
+        if (!session.Apply({*plan.black}, &error) || !session.Frame(seconds, &error))
+            return common::Fail(common::ExitPluginFailed, error + " (" + element.name + " on black)");
+        row->onBlack = common::FramePicture(session.Read(), plan.tile.width, plan.tile.height,
+                                            common::Background::Black);
+    } else {
+        row->onBlack =
+            common::FramePicture(transparent, plan.tile.width, plan.tile.height, common::Background::Black);
+    }
+    if (!session.Deinstantiate())
+        return common::Fail(common::ExitPluginFailed,
+                            "the plug-in refused to deinstantiate (" + element.name + ")");
+    return session.ReportProblems(options.strict) ? common::ExitOk : common::ExitFailure;
+}
+
+int RenderSheet(const GalleryOptions& options, const Plan& plan, common::RenderSession& session) {
     std::string error;
     if (!session.StartGL(plan.tile.width, plan.tile.height, &error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
     if (!common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
-        return Fail(common::ExitFailure, error);
+        return common::Fail(common::ExitFailure, error);
 
-    const int square = std::max(4, plan.tile.height / 18);
     std::vector<SheetRow> rows;
-    Progress progress(static_cast<std::int64_t>(plan.over->elements.size()) * plan.frames, "gallery");
+    common::Progress progress(static_cast<std::int64_t>(plan.over->elements.size()) * plan.frames, "gallery");
     const std::int64_t startNs = common::RealMonotonicNs();
     for (const host::Element& element : plan.over->elements) {
         if (common::Interrupted())
             return common::InterruptExitCode();
-        common::ParamValue look;
-        look.index = plan.over->index;
-        look.name = plan.over->name;
-        look.value = element.value;
-        std::vector<common::ParamValue> values = {look};
-        values.insert(values.end(), plan.values.begin(), plan.values.end());
-        common::SetOfflineTime(common::OfflineStartNs);
-        if (!session.Instantiate(&error) || !session.Apply(values, &error))
-            return Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
-        double seconds = 0;
-        for (std::int64_t n = 0; n < plan.frames; ++n) {
-            if (common::Interrupted())
-                return common::InterruptExitCode();
-            const std::int64_t frameNs = FrameTimeNs(n, plan.rate);
-            seconds = static_cast<double>(frameNs) / 1e9;
-            common::SetOfflineTime(common::OfflineStartNs + frameNs);
-            if (!session.Frame(seconds, &error)) {
-                session.ReportProblems(true);
-                return Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
-            }
-            if (!session.ReportProblems(options.strict))
-                return common::ExitFailure;
-            progress.Update(static_cast<std::int64_t>(rows.size()) * plan.frames + n + 1);
-        }
         SheetRow row;
-        row.name = element.name;
-        const std::vector<std::uint8_t> transparent = session.Read();
-        row.overChecker = FramePicture(transparent, plan.tile.width, plan.tile.height,
-                                       common::Background::Checkerboard, square);
-        if (plan.black) {
-            // The same moment again, the clock held, with the plug-in's own
-            // black background.
-            if (!session.Apply({*plan.black}, &error) || !session.Frame(seconds, &error))
-                return Fail(common::ExitPluginFailed, error + " (" + element.name + " on black)");
-            row.onBlack =
-                FramePicture(session.Read(), plan.tile.width, plan.tile.height, common::Background::Black);
-        } else {
-            row.onBlack =
-                FramePicture(transparent, plan.tile.width, plan.tile.height, common::Background::Black);
-        }
-        if (!session.Deinstantiate())
-            return Fail(common::ExitPluginFailed,
-                        "the plug-in refused to deinstantiate (" + element.name + ")");
-        if (!session.ReportProblems(options.strict))
-            return common::ExitFailure;
+        const std::int64_t done = static_cast<std::int64_t>(rows.size()) * plan.frames;
+        if (const int drawn = DrawRow(options, plan, element, session, progress, done, &row);
+            drawn != common::ExitOk)
+            return drawn;
         rows.push_back(std::move(row));
     }
     progress.Finish();
@@ -145,10 +158,11 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, RenderSession& 
     const SheetLayout layout = LayoutSheet(plan.tile.width, plan.tile.height, static_cast<int>(rows.size()));
     char title[160];
     std::snprintf(title, sizeof title, "%s: %s after %.1f s", session.Description().info.name.c_str(),
-                  plan.over->name.c_str(), static_cast<double>(FrameTimeNs(plan.frames, plan.rate)) / 1e9);
+                  plan.over->name.c_str(),
+                  static_cast<double>(common::FrameTimeNs(plan.frames, plan.rate)) / 1e9);
     const host::Image sheet = ComposeSheet(layout, title, rows);
-    if (!WritePngFile(options.out, sheet, options.overwrite, false, &error))
-        return Fail(common::ExitFailure, error);
+    if (!common::WritePngFile(options.out, sheet, options.overwrite, false, &error))
+        return common::Fail(common::ExitFailure, error);
     std::printf(
         "gallery of %zu %s element%s, %lld frame%s each at %dx%d on the offline clock, %.2f s wall time\n",
         rows.size(), plan.over->name.c_str(), rows.size() == 1 ? "" : "s",
@@ -165,61 +179,46 @@ int RunGallery(const GalleryOptions& options) {
     Plan plan;
     std::string error;
     const std::optional<common::Size> tile = common::SizeOption("--tile", options.tile, &error);
-    const std::optional<FrameRate> rate = RateOption(options.fps, &error);
+    const std::optional<common::FrameRate> rate = common::RateOption(options.fps, &error);
     if (!tile || !rate)
-        return Fail(common::ExitUsage, error);
+        return common::Fail(common::ExitUsage, error);
     plan.tile = *tile;
     plan.rate = *rate;
-    const std::optional<double> preroll = SecondsOrZeroOption("--preroll", options.preroll, &error);
+    const std::optional<double> preroll = common::SecondsOrZeroOption("--preroll", options.preroll, &error);
     if (!preroll)
-        return Fail(common::ExitUsage, error);
-    const std::optional<double> seconds = SecondsOption(options.seconds, &error);
+        return common::Fail(common::ExitUsage, error);
+    const std::optional<double> seconds = common::SecondsOption(options.seconds, &error);
     if (!seconds)
-        return Fail(common::ExitUsage, error);
-    plan.frames = std::max<std::int64_t>(1, FramesIn(*preroll + *seconds, plan.rate));
+        return common::Fail(common::ExitUsage, error);
+    plan.frames = std::max<std::int64_t>(1, common::FramesIn(*preroll + *seconds, plan.rate));
     {
         // Refused before minutes of rendering, not after; checked again when written.
         std::optional<common::PendingFile> file =
             common::PendingFile::Begin(options.out, options.overwrite, &error);
         if (!file)
-            return Fail(common::ExitFailure, error);
+            return common::Fail(common::ExitFailure, error);
     }
 
     int exitCode = common::ExitFailure;
-    std::unique_ptr<RenderSession> session = RenderSession::Open(options.path, &exitCode);
+    std::unique_ptr<common::RenderSession> session = common::RenderSession::Open(options.path, &exitCode);
     if (!session)
         return exitCode;
     const host::PluginDescription& d = session->Description();
     for (const host::ParameterDescription& p : d.parameters)
         if (p.type == FF_TYPE_OPTION && SameName(p.name, options.over))
             plan.over = &p;
-    std::vector<std::string> warnings;
-    const auto values = common::ResolveParams(d, options.sets, &error, &warnings);
     if (!plan.over || plan.over->elements.empty()) {
         error = "the plug-in has no option parameter '" + options.over + "' with elements to show";
         exitCode = common::ExitUsage;
-    } else if (!values) {
+    } else if (const auto values = common::SetValues(*session, options.sets, &error); !values) {
         exitCode = common::ExitUsage;
     } else {
-        for (const std::string& w : warnings)
-            common::Complain("warning: " + w);
         plan.values = *values;
         plan.black = BlackBackground(d, plan.over->index);
         exitCode = RenderSheet(options, plan, *session);
         error.clear();
     }
-    common::StopOfflineClock();
-    session->Close();
-    if (!error.empty())
-        common::Complain(error);
-    const std::string repeats = session->RepeatSummary();
-    if (!repeats.empty())
-        common::Complain(repeats);
-    if (exitCode != common::ExitOk && common::Interrupted()) {
-        common::Complain("interrupted: no sheet was written");
-        return common::InterruptExitCode();
-    }
-    return exitCode;
+    return common::EndRun(*session, exitCode, error, "no sheet was written");
 }
 
 } // namespace
@@ -257,4 +256,4 @@ common::Command AddGallery(CLI::App& parent) {
     return {app, [options] { return RunGallery(*options); }};
 }
 
-} // namespace tools::render
+} // namespace tools::gallery

@@ -1,13 +1,13 @@
 // 128-bit products keep n * 1e9 * den exact for any frame count a render can
 // reach.
-#include "tools/render/RenderTime.h"
+#include "tools/common/FrameTime.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 
-namespace tools::render {
+namespace tools::common {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::int64_t ExpectedSteps(const std::vector<std::int64_t>& readingsNs) {
     return steps;
 }
 
-} // namespace tools::render
+} // namespace tools::common

@@ -1,13 +1,13 @@
 // Problems are warnings by default: a render is still worth having when a
 // plug-in leaves, say, blending on; --strict turns them into failures for CI.
-#include "tools/render/RenderSession.h"
+#include "tools/common/RenderSession.h"
 
 #include "host/GlDebug.h"
 #include "tools/common/Command.h"
 
 #include <cstdio>
 
-namespace tools::render {
+namespace tools::common {
 
 int Fail(int exitCode, const std::string& message) {
     common::Complain(message);
@@ -128,4 +128,4 @@ std::string RenderSession::RepeatSummary() const {
     return repeats > 0 ? std::to_string(repeats) + " repeated warning(s) not shown again" : std::string();
 }
 
-} // namespace tools::render
+} // namespace tools::common

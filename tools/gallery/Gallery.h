@@ -3,8 +3,8 @@
 
 #include "tools/common/Command.h"
 
-namespace tools::render {
+namespace tools::gallery {
 
 common::Command AddGallery(CLI::App& parent);
 
-} // namespace tools::render
+} // namespace tools::gallery

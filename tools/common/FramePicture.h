@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tools::render {
+namespace tools::common {
 
 // Premultiplied (c, a) as straight alpha: (round(c * 255 / a), a), clamped
 // for c > a, which a valid premultiplied colour never has; a = 0 gives
@@ -27,4 +27,4 @@ host::Image FramePicture(const std::vector<std::uint8_t>& bottomUp, int width, i
 // The same readback with the top row first, colour left premultiplied (RGBA).
 host::Image PremultipliedPicture(const std::vector<std::uint8_t>& bottomUp, int width, int height);
 
-} // namespace tools::render
+} // namespace tools::common

@@ -1,10 +1,10 @@
-#include "tools/render/PngFile.h"
+#include "tools/common/PngFile.h"
 
 #include "tools/common/OutputFile.h"
 
 #include <optional>
 
-namespace tools::render {
+namespace tools::common {
 
 bool WritePngFile(const std::filesystem::path& final, const host::Image& picture, bool overwrite, bool fast,
                   std::string* error) {
@@ -22,4 +22,4 @@ bool WritePngFile(const std::filesystem::path& final, const host::Image& picture
     return file->Commit(error);
 }
 
-} // namespace tools::render
+} // namespace tools::common

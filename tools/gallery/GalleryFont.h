@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tools::render {
+namespace tools::gallery {
 
 constexpr int GlyphWidth = 5;
 constexpr int GlyphRows = 8;
@@ -31,4 +31,4 @@ int TextWidth(const std::string& text, int scale);
 void DrawText(host::Image& image, int x, int y, const std::string& text, int scale, const std::uint8_t rgb[3],
               const common::Rect& clip);
 
-} // namespace tools::render
+} // namespace tools::gallery

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-namespace tools::render {
+namespace tools::common {
 
 // Fails with the reason, naming the final file, when it exists and
 // !overwrite, or when the write fails ("No space left on device").
 bool WritePngFile(const std::filesystem::path& final, const host::Image& picture, bool overwrite, bool fast,
                   std::string* error);
 
-} // namespace tools::render
+} // namespace tools::common

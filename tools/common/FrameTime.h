@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tools::render {
+namespace tools::common {
 
 // Frames per second = num / den, both positive.
 struct FrameRate {
@@ -35,4 +35,4 @@ std::int64_t FramesIn(double seconds, FrameRate rate);
 // not tell their host when they step.
 std::int64_t ExpectedSteps(const std::vector<std::int64_t>& readingsNs);
 
-} // namespace tools::render
+} // namespace tools::common
