@@ -1,7 +1,7 @@
 // PendingFile's naming, commit and clean-up on a real folder, and the
 // interrupt flag in child processes (a caught signal cannot be un-caught).
 #include "tools/common/OutputFile.h"
-#include "RenderScratch.h"
+#include "tests/tools/ScratchTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::common::PendingFile;
 
-class OutputFile : public rendertest::ScratchTest {
+class OutputFile : public toolstest::ScratchTest {
   protected:
     static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
     static std::string Read(const fs::path& file) {

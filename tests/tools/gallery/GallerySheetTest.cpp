@@ -1,8 +1,8 @@
 // The built-in label font and the contact sheet's layout: every promised
 // character has a distinct glyph, text stays inside its clip, tiles and
 // labels never overlap and land where the layout says.
-#include "tools/gallery/GalleryFont.h"
 #include "tools/gallery/GallerySheet.h"
+#include "tools/gallery/GalleryFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // PNG files as render and gallery write them: every pixel reads back, grey
 // pictures are stored as grey, failures say so and leave no file behind.
-#include "RenderScratch.h"
 #include "host/Png.h"
+#include "tests/tools/ScratchTest.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ int ColourType(const fs::path& file) {
     return static_cast<unsigned char>(header[25]);
 }
 
-using Png = rendertest::ScratchTest;
+using Png = toolstest::ScratchTest;
 
 TEST_F(Png, EveryKindReadsBackExactly) {
     struct Case {

@@ -1,5 +1,5 @@
 // A fresh folder under /tmp for one test, removed afterwards with everything
-// in it: where render and gallery tests let files be written.
+// in it: where the tools' tests let files be written.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace rendertest {
+namespace toolstest {
 
 class ScratchTest : public ::testing::Test {
   protected:
@@ -23,4 +23,4 @@ class ScratchTest : public ::testing::Test {
     std::filesystem::path scratch;
 };
 
-} // namespace rendertest
+} // namespace toolstest

@@ -2,9 +2,9 @@
 // ffmpeg and compared with the PNG frames of the same offline render, loops
 // whose seam is no jump, stills, the pre-roll and sub-steps, and the command
 // lines that are refused. Runs ffgl-host as a subprocess; ffmpeg decodes.
-#include "RenderScratch.h"
 #include "host/Png.h"
 #include "support/Subprocess.h"
+#include "tests/tools/ScratchTest.h"
 #include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ int MaxStep(const Frame& a, const Frame& b) {
     return most;
 }
 
-class Clips : public rendertest::ScratchTest {
+class Clips : public toolstest::ScratchTest {
   protected:
     void SetUp() override {
         if (FfmpegMissing())

@@ -3,9 +3,9 @@
 // full disk, an ffmpeg that stalls or lies. Each row gives the command line,
 // the exit code, what stderr or stdout says and every file left on disk; no
 // row may leave a file under its final name that is not complete.
-#include "RenderScratch.h"
 #include "host/Png.h"
 #include "support/Subprocess.h"
+#include "tests/tools/ScratchTest.h"
 #include "tools/render/FrameFolder.h"
 #include "tools/render/RenderVideo.h"
 
@@ -97,7 +97,7 @@ std::string Path(const fs::path& bin) {
     return "PATH=" + bin.string() + ":/usr/bin:/bin";
 }
 
-class HostileRender : public rendertest::ScratchTest {
+class HostileRender : public toolstest::ScratchTest {
   protected:
     fs::path RowDir(const Row& row, size_t i) {
         const fs::path dir = scratch / ("row" + std::to_string(i));

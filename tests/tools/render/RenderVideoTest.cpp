@@ -3,7 +3,7 @@
 // child that dies, stalls, fills the disk or writes nothing is reported with
 // its cause, never a crash or a hang, and leaves no file under either name.
 #include "tools/render/RenderVideo.h"
-#include "RenderScratch.h"
+#include "tests/tools/ScratchTest.h"
 
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
@@ -61,7 +61,7 @@ host::Image Frame(int w, int h, int channels = 3) {
     return f;
 }
 
-class VideoPipeTest : public rendertest::ScratchTest {
+class VideoPipeTest : public toolstest::ScratchTest {
   protected:
     // A stand-in for ffmpeg: body runs with the output name ("file:" cut off)
     // in $out.
