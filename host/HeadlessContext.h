@@ -1,6 +1,6 @@
 // A headless OpenGL 4.1 core context: through EGL without a window (Mesa's
 // surfaceless platform), on Windows through WGL on a hidden window of its own
-// (HeadlessContextWin32.cpp). Owns its display and context; made current on
+// (HeadlessContextLinux.cpp, HeadlessContextWin32.cpp). Owns its display and context; made current on
 // creation.
 #pragma once
 
@@ -27,10 +27,5 @@ class HeadlessContext {
     void* display = nullptr;
     void* context = nullptr;
 };
-
-// Loads the GL entry points through GLEW for whatever context is current.
-// GLEW built for GLX reports "no GLX display" under EGL although it has loaded
-// the entry points; that result counts as success when they are present.
-bool LoadGLEntryPoints(std::string* error);
 
 } // namespace host

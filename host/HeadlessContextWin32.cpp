@@ -3,6 +3,7 @@
 // wglCreateContextAttribsARB, which only a first, legacy context can fetch.
 // display holds the window (its class owns one DC), context the HGLRC.
 #include "host/HeadlessContext.h"
+#include "host/LoadGLEntryPoints.h"
 
 #include <GL/glew.h>
 #include <windows.h>

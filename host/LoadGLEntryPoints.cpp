@@ -1,5 +1,5 @@
 // GLEW over whichever context is current, EGL, GLX or WGL.
-#include "host/HeadlessContext.h"
+#include "host/LoadGLEntryPoints.h"
 
 #include <GL/glew.h>
 

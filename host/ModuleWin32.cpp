@@ -1,9 +1,10 @@
-// LoadLibrary-based module loading, the Windows counterpart of Module.cpp.
+// LoadLibrary-based module loading, the Windows counterpart of ModulePosix.cpp.
 // A DLL's exports are private to whoever asks GetProcAddress, so plug-ins
 // loaded side by side never see each other's symbols.
 #include "host/Module.h"
 
-#include "host/PeCheck.h"
+#include "host/ModuleCheck.h"
+#include "host/WindowsErrorWin32.h"
 
 #include <windows.h>
 
@@ -24,7 +25,7 @@ std::string FullPath(const std::string& path) {
 std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
     const std::string file = FullPath(path);
     std::string checked;
-    if (!CheckPeModule(file, &checked)) {
+    if (!CheckModuleFile(file, &checked)) {
         if (error)
             *error = "cannot load " + path + ": " + checked;
         return nullptr;
@@ -43,8 +44,8 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     auto* entry = reinterpret_cast<void*>(GetProcAddress(handle, "plugMain"));
     auto* logEntry = reinterpret_cast<void*>(GetProcAddress(handle, "SetLogCallback"));
     std::unique_ptr<Module> module = FromEntries(
-        handle, {entry, logEntry, entry && IsFunctionAddress(entry), logEntry && IsFunctionAddress(logEntry)},
-        path, error);
+        handle, {entry, logEntry, entry && IsCodeAddress(entry), logEntry && IsCodeAddress(logEntry)}, path,
+        error);
     if (!module)
         FreeLibrary(handle);
     return module;

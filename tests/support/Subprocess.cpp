@@ -1,105 +1,54 @@
 #include "support/Subprocess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tools/common/OfflineClock.h"
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace testsupport {
 
-namespace {
-
-std::vector<std::string> Environment(const std::vector<std::string>& env) {
-    std::vector<std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env) {
-            const size_t name = mine.find('=') + 1;
-            replaced = replaced || entry.compare(0, name, mine, 0, name) == 0;
-        }
-        if (!replaced)
-            merged.push_back(entry);
-    }
-    merged.insert(merged.end(), env.begin(), env.end());
-    return merged;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& t : texts)
-        pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
+using tools::common::Process;
 
 Child Start(const std::vector<std::string>& args, const std::vector<std::string>& env, bool ownGroup) {
     Child child;
-    child.ownGroup = ownGroup;
     char outName[] = "/tmp/zel-test-out-XXXXXX";
     char errName[] = "/tmp/zel-test-err-XXXXXX";
     close(mkstemp(outName));
     close(mkstemp(errName));
     child.outName = outName;
     child.errName = errName;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName, O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName, O_WRONLY | O_TRUNC, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (ownGroup)
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<std::string> argTexts = args;
-    std::vector<std::string> envTexts = Environment(env);
-    std::vector<char*> argv = Pointers(argTexts);
-    std::vector<char*> envp = Pointers(envTexts);
-    pid_t pid = -1;
-    const int rc =
-        args.empty() ? -1 : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    child.pid = rc == 0 ? pid : -1;
+    Process::Setup setup;
+    setup.args = args;
+    setup.env = env;
+    setup.in = Process::Stream::Null;
+    setup.out = Process::Stream::File;
+    setup.outFile = outName;
+    setup.err = Process::Stream::File;
+    setup.errFile = errName;
+    setup.ownGroup = ownGroup;
+    std::string error;
+    child.process = Process::Start(setup, &error);
     return child;
 }
 
 Finished Wait(Child& child, double timeoutSeconds) {
     Finished o;
-    if (child.pid > 0) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-        int status = 0;
-        for (;;) {
-            const pid_t r = waitpid(child.pid, &status, timeoutSeconds > 0 ? WNOHANG : 0);
-            if (r == child.pid)
-                break;
-            if (r < 0 && errno != EINTR)
-                break;
-            if (timeoutSeconds > 0 && std::chrono::steady_clock::now() > deadline) {
-                o.timedOut = true;
-                kill(child.ownGroup ? -child.pid : child.pid, SIGKILL);
-                waitpid(child.pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (child.process) {
+        const std::int64_t deadline = timeoutSeconds > 0 ? tools::common::RealMonotonicNs() +
+                                                               static_cast<std::int64_t>(timeoutSeconds * 1e9)
+                                                         : INT64_MAX;
+        if (!child.process->Wait(deadline)) {
+            o.timedOut = true;
+            child.process->Kill();
         }
-        o.exitCode = !o.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.signal = !o.timedOut && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        child.pid = -1;
+        const tools::common::ExitStatus status = child.process->Status();
+        o.exitCode = !o.timedOut && status.exited ? status.code : -1;
+        o.signal = o.timedOut ? 0 : status.signal;
+        child.process.reset();
     }
     o.out = ReadFile(child.outName);
     o.err = ReadFile(child.errName);

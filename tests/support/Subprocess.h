@@ -1,7 +1,11 @@
 // Test support: runs a built tool as a child process (no shell, so no quoting)
-// and keeps its exit code, standard output and standard error apart.
+// and keeps its exit code, standard output and standard error apart. The
+// child is the tools' own process type, with its exit-status rules.
 #pragma once
 
+#include "tools/common/Process.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,7 @@ Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>
 // way Ctrl-C does and a timeout stops everything it started; Run keeps its
 // child in the test's group.
 struct Child {
-    int pid = -1; // -1 when it could not start
-    bool ownGroup = true;
+    std::unique_ptr<tools::common::Process> process; // null when it could not start
     std::string outName;
     std::string errName;
 };

@@ -22,13 +22,13 @@
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Process.h"
 
 #include <GL/glew.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +36,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <spawn.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tools::bench {
 
@@ -423,21 +420,18 @@ bool SpawnPassBench(Session& s, const char* jsonPath) {
         args.push_back("--quick");
     if (s.options.full)
         args.push_back("--full");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    // A name without a folder is a file here, not a program on PATH.
+    if (args[0].find('/') == std::string::npos)
+        args[0] = "./" + args[0];
     std::fprintf(stderr, "bench: pass bench %s\n", s.options.passes.c_str());
     std::fflush(stdout);
-    pid_t pid = 0;
+    common::Process::Setup setup;
+    setup.args = args;
     // Its table goes to our stderr: ours is the one on stdout.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    setup.out = common::Process::Stream::ToStderr;
+    std::string error;
+    std::unique_ptr<common::Process> child = common::Process::Start(setup, &error);
+    if (!child || !child->Wait(INT64_MAX) || !child->Status().Ok()) {
         s.result.warnings.push_back("pass bench " + s.options.passes + " did not finish");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tools/common/FrameLoop.h"
 
 #include "tools/common/Command.h"
+#include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 

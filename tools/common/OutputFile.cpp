@@ -1,25 +1,15 @@
-// PendingFile and the interrupt flag. POSIX: rename within one folder is
+// PendingFile. Renaming within one folder is
 // atomic, so the final name holds the old file or the complete new one.
 #include "tools/common/OutputFile.h"
 
-#include <csignal>
+#include "tools/common/Process.h"
+
 #include <cstring>
 #include <system_error>
-#include <unistd.h>
 
 namespace tools::common {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-volatile std::sig_atomic_t caught = 0;
-
-} // namespace
-
-void OnInterrupt(int signal) {
-    caught = signal;
-}
 
 std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwrite, std::string* error) {
     std::error_code ec;
@@ -39,9 +29,8 @@ std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwr
     PendingFile file;
     file.final = final;
     const std::string stem = final.stem().string();
-    file.temp =
-        final.parent_path() /
-        ("." + stem + ".partial-" + std::to_string(static_cast<long>(getpid())) + final.extension().string());
+    file.temp = final.parent_path() /
+                ("." + stem + ".partial-" + std::to_string(ProcessId()) + final.extension().string());
     file.pending = true;
     return file;
 }
@@ -81,14 +70,6 @@ bool PendingFile::Commit(std::string* error) {
     }
     pending = false;
     return true;
-}
-
-bool Interrupted() {
-    return caught != 0;
-}
-
-int InterruptExitCode() {
-    return caught != 0 ? 128 + caught : 0;
 }
 
 } // namespace tools::common

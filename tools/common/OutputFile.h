@@ -1,7 +1,7 @@
 // Files a command writes: each is written under a temporary name in its own
 // folder and renamed over its final name only once complete, so an
 // interrupted or failed run never leaves a half-written file that looks
-// finished. Also the SIGINT/SIGTERM flag the writing loops poll.
+// finished.
 #pragma once
 
 #include <filesystem>
@@ -36,15 +36,5 @@ class PendingFile {
     std::filesystem::path temp;
     bool pending = false;
 };
-
-// Makes SIGINT and SIGTERM set a flag instead of killing the process, so a
-// command can stop, remove its temporary files and exit 130 or 143. Installed
-// without SA_RESTART: a blocking write or wait returns with EINTR.
-void InstallInterruptHandlers();
-// The handler it installs (InterruptHandlers.cpp, InterruptHandlersWin32.cpp).
-extern "C" void OnInterrupt(int signal);
-bool Interrupted();
-// 130 after SIGINT, 143 after SIGTERM (128 + the signal), 0 when none came.
-int InterruptExitCode();
 
 } // namespace tools::common

@@ -2,14 +2,14 @@
 #include "tools/common/Progress.h"
 
 #include "tools/common/OfflineClock.h"
+#include "tools/common/Process.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace tools::common {
 
 Progress::Progress(std::int64_t total, const std::string& label)
-    : total(total), label(label), enabled(isatty(STDERR_FILENO) == 1), startNs(common::RealMonotonicNs()) {}
+    : total(total), label(label), enabled(StderrIsTerminal()), startNs(common::RealMonotonicNs()) {}
 
 std::string Progress::Bar(std::int64_t done, std::int64_t total, int width) {
     const std::int64_t filled = total > 0 ? done * width / total : width;

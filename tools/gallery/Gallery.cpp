@@ -6,6 +6,7 @@
 #include "tools/common/FrameOptions.h"
 #include "tools/common/FramePicture.h"
 #include "tools/common/FrameTime.h"
+#include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"

@@ -6,6 +6,7 @@
 #include "tools/common/FrameOptions.h"
 #include "tools/common/FramePicture.h"
 #include "tools/common/FrameTime.h"
+#include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
@@ -16,12 +17,10 @@
 #include "tools/render/RenderClip.h"
 #include "tools/render/RenderVideo.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <time.h>
 
 namespace tools::render {
 
@@ -45,15 +44,6 @@ struct RenderOptions {
 
 // More frames than this starting late is worth a hint.
 constexpr std::int64_t FewLateFrames = 3;
-
-void SleepUntil(std::int64_t deadlineNs) {
-    // Real time straight from the kernel: sleeping never meets the offline clock.
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
-    ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !common::Interrupted()) {
-    }
-}
 
 struct Run {
     common::Size size;
@@ -104,7 +94,7 @@ void PaceFrame(const Run& run, std::int64_t n, Pace& pace) {
     }
     const std::int64_t now = common::RealMonotonicNs();
     if (now < pace.startNs + frameNs)
-        SleepUntil(pace.startNs + frameNs);
+        common::SleepUntil(pace.startNs + frameNs);
     else if (n > 0 && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
         ++pace.late;
     pace.readings.push_back(common::RealMonotonicNs());

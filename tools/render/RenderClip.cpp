@@ -163,7 +163,7 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         const std::string unavailable = VideoUnavailable();
         if (!unavailable.empty())
             return failure(unavailable);
-        const std::string ffmpeg = FindOnPath("ffmpeg");
+        const std::string ffmpeg = common::FindOnPath("ffmpeg");
         if (!FfmpegHasEncoder(ffmpeg, setup.codec->encoder, error))
             return failure(*error + ", which --codec " + setup.codec->name + " needs");
         if (Taken(request.video, options.overwrite, error))
@@ -227,7 +227,7 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
 
 VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request) {
     VideoRequest video;
-    video.ffmpeg = FindOnPath("ffmpeg");
+    video.ffmpeg = common::FindOnPath("ffmpeg");
     video.format = {setup.codec, request.size, request.rate};
     video.file = request.video;
     video.overwrite = options.overwrite;

@@ -1,5 +1,5 @@
-// A video written by ffmpeg: raw frames piped to a child process started with
-// an argument vector (posix_spawn), never through a shell, into a temporary
+// A video written by ffmpeg: raw frames piped to a child process
+// (common::Process), into a temporary
 // file beside the final one that is renamed only once ffmpeg has finished
 // well. Owns the child, the pipes and the temporary file; no GL.
 #pragma once
@@ -7,19 +7,16 @@
 #include "host/Png.h"
 #include "tools/common/Background.h"
 #include "tools/common/OutputFile.h"
+#include "tools/common/Process.h"
 #include "tools/render/Codecs.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tools::render {
-
-// The full path of program found on PATH, or empty.
-std::string FindOnPath(const std::string& program);
 
 // Why --video cannot work here (no ffmpeg on PATH, or none on this
 // platform), or empty when it can.
@@ -68,24 +65,13 @@ class VideoPipe {
 
   private:
     VideoPipe() = default;
-    // Reads whatever ffmpeg printed without blocking.
-    void Drain();
-    // Waits for the child until deadlineNs (real clock); true once reaped.
-    bool Reap(std::int64_t deadlineNs);
-    // Why the reaped child failed, empty when it exited 0.
+    // Why the ended child failed, empty when it exited 0.
     std::string ExitProblem() const;
-    void Stop();
 
     std::optional<common::PendingFile> output;
-    int fd = -1;
-    int errFd = -1;
-    pid_t child = -1;
-    int status = 0;
-    bool reaped = false;
+    std::unique_ptr<common::Process> ffmpeg;
     size_t frameBytes = 0;
     std::int64_t stallNs = 0;
-    // What ffmpeg printed, for the reason when it fails.
-    std::string messages;
 };
 
 } // namespace tools::render

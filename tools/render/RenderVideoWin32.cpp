@@ -8,10 +8,6 @@ std::string VideoUnavailable() {
     return "--video is Linux-only in this build of ffgl-host: write PNG frames with --out";
 }
 
-std::string FindOnPath(const std::string&) {
-    return {};
-}
-
 bool FfmpegHasEncoder(const std::string&, const std::string&, std::string* error) {
     *error = VideoUnavailable();
     return false;

@@ -6,6 +6,7 @@
 #include "host/Description.h"
 #include "host/GlDebug.h"
 #include "host/HeadlessContext.h"
+#include "host/LoadGLEntryPoints.h"
 #include "host/Png.h"
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"

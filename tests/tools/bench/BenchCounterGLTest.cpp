@@ -4,6 +4,7 @@
 #include "bench/kit/GlCallCounter.h"
 #include "host/GlDebug.h"
 #include "host/GlProgram.h"
+#include "host/LoadGLEntryPoints.h"
 #include "support/GlTest.h"
 
 #include <GL/glew.h>

@@ -1,6 +1,6 @@
 // The offline clock in-process: a loaded module and the C++ runtime's steady
 // clock read virtual CLOCK_MONOTONIC, everything else keeps the real clocks.
-// Links tools/common/OfflineClock.cpp and exports its clock_gettime like ffgl-host.
+// Links tools/common/OfflineClockLinux.cpp and exports its clock_gettime like ffgl-host.
 #include "tools/common/OfflineClock.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // interrupt flag in child processes (a caught signal cannot be un-caught).
 #include "tools/common/OutputFile.h"
 #include "tests/tools/ScratchTest.h"
+#include "tools/common/Interrupt.h"
 
 #include <gtest/gtest.h>
 

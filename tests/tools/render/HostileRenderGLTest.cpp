@@ -420,7 +420,8 @@ Finished Interrupt(const std::vector<std::string>& args, int signal, const fs::p
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(-child.pid, signal);
+    if (child.process)
+        child.process->Signal(signal);
     return testsupport::Wait(child, RowTimeoutSeconds);
 }
 
@@ -476,7 +477,7 @@ TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
 }
 
 TEST_F(HostileRender, InterruptedVideoLeavesNoFile) {
-    if (tools::render::FindOnPath("ffmpeg").empty())
+    if (tools::common::FindOnPath("ffmpeg").empty())
         GTEST_SKIP() << "ffmpeg is not on PATH";
     for (int signal : {SIGINT, SIGTERM}) {
         const fs::path dir = scratch / ("video" + std::to_string(signal));
@@ -549,7 +550,7 @@ TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
 }
 
 TEST_F(FullDisk, VideoSaysSoAndLeavesNoPartialFile) {
-    if (tools::render::FindOnPath("ffmpeg").empty())
+    if (tools::common::FindOnPath("ffmpeg").empty())
         GTEST_SKIP() << "ffmpeg is not on PATH";
     RunFull({{"a video onto a full disk",
               {"render", FAKE_PLUGIN, "--size", "64x64", "--offline", "--frames", "30", "--video", "@/v.mp4"},

@@ -26,7 +26,7 @@ constexpr int W = 64;
 constexpr int H = 36;
 
 bool FfmpegMissing() {
-    return tools::render::FindOnPath("ffmpeg").empty() || tools::render::FindOnPath("ffprobe").empty();
+    return tools::common::FindOnPath("ffmpeg").empty() || tools::common::FindOnPath("ffprobe").empty();
 }
 
 Frame Premultiplied(const Frame& straight) {
@@ -65,7 +65,7 @@ class Clips : public toolstest::ScratchTest {
     }
     // Every frame of a video as RGBA, decoded the way players decode it.
     std::vector<Frame> Decode(const fs::path& video, int w = W, int h = H) {
-        std::vector<std::string> args = {tools::render::FindOnPath("ffmpeg"), "-v", "error", "-nostdin"};
+        std::vector<std::string> args = {tools::common::FindOnPath("ffmpeg"), "-v", "error", "-nostdin"};
         if (video.extension() == ".webm") // the native VP9 decoder drops alpha
             args.insert(args.end(), {"-c:v", "libvpx-vp9"});
         args.insert(args.end(), {"-i", video.string(), "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
@@ -92,7 +92,7 @@ class Clips : public toolstest::ScratchTest {
     }
     std::string Probe(const fs::path& video) {
         const Outcome o = testsupport::Run(
-            {tools::render::FindOnPath("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
+            {tools::common::FindOnPath("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
              "-show_entries", "stream=codec_name,width,height,nb_read_frames,pix_fmt:stream_tags=alpha_mode",
              "-of", "default=noprint_wrappers=1", video.string()});
         EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -328,7 +328,7 @@ TEST_F(Clips, ColourSurvivesTheYuvCodecs) {
         EXPECT_NEAR(p[2], 0, 3) << codec;
         EXPECT_EQ(p[3], 255) << codec;
         const Outcome tags =
-            testsupport::Run({tools::render::FindOnPath("ffprobe"), "-v", "error", "-show_entries",
+            testsupport::Run({tools::common::FindOnPath("ffprobe"), "-v", "error", "-show_entries",
                               "stream=color_space,color_primaries,color_transfer,color_range", "-of",
                               "default=noprint_wrappers=1", video.string()});
         EXPECT_EQ(tags.out,

@@ -49,11 +49,11 @@ class RenderTool : public toolstest::ScratchTest {
 };
 
 bool FfmpegMissing() {
-    return tools::render::FindOnPath("ffmpeg").empty() || tools::render::FindOnPath("ffprobe").empty();
+    return tools::common::FindOnPath("ffmpeg").empty() || tools::common::FindOnPath("ffprobe").empty();
 }
 
 std::string FfprobePath() {
-    return tools::render::FindOnPath("ffprobe");
+    return tools::common::FindOnPath("ffprobe");
 }
 
 const std::uint8_t* Pixel(const host::Image& image, int x, int y) {

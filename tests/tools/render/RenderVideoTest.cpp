@@ -5,6 +5,7 @@
 #include "tools/render/RenderVideo.h"
 #include "tests/tools/ScratchTest.h"
 
+#include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 
@@ -47,9 +48,9 @@ TEST(FfmpegArguments, OutputNameIsOneFileArgument) {
 }
 
 TEST(FindOnPath, FindsProgramsAndNothingElse) {
-    EXPECT_FALSE(tools::render::FindOnPath("sh").empty());
-    EXPECT_TRUE(tools::render::FindOnPath("zel-no-such-program-here").empty());
-    EXPECT_TRUE(tools::render::FindOnPath("").empty());
+    EXPECT_FALSE(tools::common::FindOnPath("sh").empty());
+    EXPECT_TRUE(tools::common::FindOnPath("zel-no-such-program-here").empty());
+    EXPECT_TRUE(tools::common::FindOnPath("").empty());
 }
 
 host::Image Frame(int w, int h, int channels = 3) {

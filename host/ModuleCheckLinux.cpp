@@ -1,7 +1,7 @@
 // Reads the ELF header and program headers with pread, never mmap, so a short
 // file is a reason to report rather than a SIGBUS. Checks only what the dynamic
 // loader relies on before it maps the file; the loader does the rest.
-#include "host/ElfCheck.h"
+#include "host/ModuleCheck.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -104,7 +104,7 @@ bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 
 } // namespace
 
-bool CheckElfModule(const std::string& path, std::string* why) {
+bool CheckModuleFile(const std::string& path, std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why)
             *why = reason;
@@ -168,7 +168,7 @@ bool CheckElfModule(const std::string& path, std::string* why) {
     return true;
 }
 
-bool IsFunctionSymbol(const void* address) {
+bool IsCodeAddress(const void* address) {
     Dl_info info{};
     void* entry = nullptr;
     if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry)

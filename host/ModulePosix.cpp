@@ -2,7 +2,7 @@
 // the global namespace, as a host that loads many plug-ins must.
 #include "host/Module.h"
 
-#include "host/ElfCheck.h"
+#include "host/ModuleCheck.h"
 
 #include <dlfcn.h>
 
@@ -13,7 +13,7 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     // given a file means that file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     std::string why;
-    if (!CheckElfModule(file, &why)) {
+    if (!CheckModuleFile(file, &why)) {
         if (error)
             *error = "cannot load " + path + ": " + why;
         return nullptr;
@@ -29,8 +29,8 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     void* entry = dlsym(handle, "plugMain");
     void* logEntry = dlsym(handle, "SetLogCallback");
     std::unique_ptr<Module> module = FromEntries(
-        handle, {entry, logEntry, entry && IsFunctionSymbol(entry), logEntry && IsFunctionSymbol(logEntry)},
-        path, error);
+        handle, {entry, logEntry, entry && IsCodeAddress(entry), logEntry && IsCodeAddress(logEntry)}, path,
+        error);
     if (!module)
         dlclose(handle);
     return module;

@@ -1,6 +1,6 @@
 // The C runtime turns Ctrl-C and Ctrl-Break into SIGINT on a thread of its
 // own; nothing raises SIGTERM there, but its handler costs nothing.
-#include "tools/common/OutputFile.h"
+#include "tools/common/Interrupt.h"
 
 #include <csignal>
 

@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM through sigaction, without SA_RESTART, so a blocking
 // write or wait returns with EINTR.
-#include "tools/common/OutputFile.h"
+#include "tools/common/Interrupt.h"
 
 #include <csignal>
 

@@ -2,7 +2,7 @@
 // refused with the reason, never handed to the loader. Each case is a copy of
 // the fake plug-in DLL with one fault, or a file that is no DLL at all.
 #include "host/Module.h"
-#include "host/PeCheck.h"
+#include "host/ModuleCheck.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -114,7 +114,7 @@ TEST_F(PeCheck, DamagedAndForeignFilesAreRefusedWithTheReason) {
         const fs::path file = scratch / (std::string(c.name) + ".dll");
         WriteAll(file, c.damage(dll));
         std::string why;
-        EXPECT_FALSE(host::CheckPeModule(file.string(), &why)) << c.name;
+        EXPECT_FALSE(host::CheckModuleFile(file.string(), &why)) << c.name;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
         std::string error;
         EXPECT_FALSE(host::Module::Load(file.string(), &error)) << c.name;
@@ -125,24 +125,24 @@ TEST_F(PeCheck, DamagedAndForeignFilesAreRefusedWithTheReason) {
 
 TEST_F(PeCheck, TheIntactDllPasses) {
     std::string why;
-    EXPECT_TRUE(host::CheckPeModule(FAKE_PLUGIN, &why)) << why;
+    EXPECT_TRUE(host::CheckModuleFile(FAKE_PLUGIN, &why)) << why;
     const fs::path copy = scratch / "copy.dll";
     WriteAll(copy, dll);
-    EXPECT_TRUE(host::CheckPeModule(copy.string(), &why)) << why;
+    EXPECT_TRUE(host::CheckModuleFile(copy.string(), &why)) << why;
 }
 
 TEST_F(PeCheck, WhatIsNoFileIsRefused) {
     std::string why;
-    EXPECT_FALSE(host::CheckPeModule(scratch.string(), &why));
+    EXPECT_FALSE(host::CheckModuleFile(scratch.string(), &why));
     EXPECT_NE(why.find("directory"), std::string::npos) << why;
-    EXPECT_FALSE(host::CheckPeModule((scratch / "missing.dll").string(), &why));
+    EXPECT_FALSE(host::CheckModuleFile((scratch / "missing.dll").string(), &why));
     EXPECT_FALSE(why.empty());
 
     // A pipe with nobody writing: refused at once, not waited on.
     const std::string pipe = "\\\\.\\pipe\\pe-check-" + std::to_string(GetCurrentProcessId());
     HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(host::CheckPeModule(pipe, &why));
+    EXPECT_FALSE(host::CheckModuleFile(pipe, &why));
     EXPECT_FALSE(why.empty());
     CloseHandle(server);
 }

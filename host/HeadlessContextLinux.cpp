@@ -1,6 +1,7 @@
 // EGL surfaceless context creation. Mesa's llvmpipe serves it on machines
 // without a GPU; MESA_GL_VERSION_OVERRIDE=4.1 keeps it reporting 4.1.
 #include "host/HeadlessContext.h"
+#include "host/LoadGLEntryPoints.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,7 +1,8 @@
 // Reads the DOS, PE and section headers with ReadFile, so a short file is a
 // reason to report. Checks only what the loader relies on before it maps the
 // file; the loader does the rest.
-#include "host/PeCheck.h"
+#include "host/ModuleCheck.h"
+#include "host/WindowsErrorWin32.h"
 
 #include <windows.h>
 
@@ -75,7 +76,7 @@ std::string WindowsErrorText(unsigned long code) {
     return result;
 }
 
-bool CheckPeModule(const std::string& path, std::string* why) {
+bool CheckModuleFile(const std::string& path, std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why)
             *why = reason;
@@ -142,7 +143,7 @@ bool CheckPeModule(const std::string& path, std::string* why) {
     return true;
 }
 
-bool IsFunctionAddress(const void* address) {
+bool IsCodeAddress(const void* address) {
     MEMORY_BASIC_INFORMATION memory = {};
     if (!VirtualQuery(address, &memory, sizeof memory) || memory.State != MEM_COMMIT)
         return false;
