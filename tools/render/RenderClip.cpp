@@ -8,6 +8,7 @@
 #include "tools/common/FramePicture.h"
 #include "tools/common/Number.h"
 #include "tools/common/OutputFile.h"
+#include "tools/common/PngFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -237,13 +238,9 @@ VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup,
 
 bool WriteStill(const ClipOptions& options, const std::vector<std::uint8_t>& pixels, common::Size size,
                 std::string* error) {
-    std::optional<common::PendingFile> file =
-        common::PendingFile::Begin(options.still, options.overwrite, error);
-    if (!file)
-        return false;
     const host::Image picture =
         common::FramePicture(pixels, size.width, size.height, common::Background::Transparent);
-    return host::WritePng(file->Temp().string(), picture, error) && file->Commit(error);
+    return common::WritePngFile(options.still, picture, options.overwrite, false, error);
 }
 
 std::string CallName(const ClipPlan& plan, std::int64_t call) {

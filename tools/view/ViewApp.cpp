@@ -11,6 +11,7 @@
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/PngFile.h"
 #include "tools/view/ViewInstance.h"
 #include "tools/view/ViewPanel.h"
 #include "tools/view/Widgets.h"
@@ -304,7 +305,8 @@ bool Viewer::Screenshot(const std::string& path, common::Size size) {
     for (size_t i = 3; i < image.pixels.size(); i += 4)
         image.pixels[i] = 255;
     std::string error;
-    if (!host::WritePng(path, image, &error)) {
+    // A screenshot asked for by name replaces the file of that name.
+    if (!common::WritePngFile(path, image, true, false, &error)) {
         common::Complain("view: " + error);
         return false;
     }

@@ -546,6 +546,11 @@ TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
          1,
          "/s.png: No space left on device",
          {}},
+        {"a still onto a full disk, named as the user gave it",
+         {"render", fake, "--size", "1024x1024", "--still", "@/still.png"},
+         1,
+         "/still.png: No space left on device",
+         {}},
     });
 }
 
