@@ -2,11 +2,11 @@
 // fixed without a trip to `ffgl-host info`.
 #include "tools/common/ParamArgs.h"
 
+#include "tools/common/Number.h"
+
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace tools::common {
 
@@ -60,14 +60,10 @@ std::optional<bool> ParseSwitch(const std::string& text) {
 }
 
 std::optional<float> ParseNumber(const std::string& text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
-        return std::nullopt;
-    const auto f = static_cast<float>(value);
+    const auto f = static_cast<float>(*value);
     if (!std::isfinite(f))
         return std::nullopt;
     return f;

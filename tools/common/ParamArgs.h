@@ -37,7 +37,11 @@ std::optional<std::vector<ParamValue>> ResolveParams(const host::PluginDescripti
 
 // "on", "off", "true", "false", "yes", "no", "1", "0", any case.
 std::optional<bool> ParseSwitch(const std::string& text);
-// A whole-string finite decimal number ("0.8", "-1", "2e-3").
+// A parameter's number through the tools' one decimal parser (ParseDecimal:
+// "0.8", "-1", "2e-3"; no hex, no leading '+'), refused when it is too large
+// for a float. Too small to represent ("1e-50" for a float, "1e-400" even
+// for a double) reads as 0, the nearest value there is, as it does for every
+// other number a tool reads.
 std::optional<float> ParseNumber(const std::string& text);
 
 } // namespace tools::common

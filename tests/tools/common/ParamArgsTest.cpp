@@ -45,7 +45,8 @@ TEST(ResolveParam, Accepted) {
         {"Amount=0.8", 1, 0.8f}, {"Amount=1e-1", 1, 0.1f},  {"Wind=-0.25", 2, -0.25f},
         {"Colour G=0", 3, 0},    {"Credit=on", 4, 1},       {"Credit=OFF", 4, 0},
         {"Credit=1", 4, 1},      {"Credit=0", 4, 0},        {"Credit=yes", 4, 1},
-        {"Mode=0.5", 7, 0.5f},   {"MODE=0.25", 8, 0.25f},
+        {"Mode=0.5", 7, 0.5f},   {"MODE=0.25", 8, 0.25f},   {"Amount=1e-50", 1, 0},
+        {"Amount=1e-400", 1, 0}, {"Amount=.5", 1, 0.5f},
     };
     const host::PluginDescription d = Table();
     for (const Case& c : cases) {
@@ -82,6 +83,12 @@ TEST(ResolveParam, RefusedWithAMessageThatHelps) {
         {"Amount=0.5x", "Amount needs a number"},
         {"Amount=nan", "Amount needs a number"},
         {"Amount=1e999", "Amount needs a number"},
+        {"Amount=1e39", "Amount needs a number"},
+        // The tools' numbers are decimal: no hex, no leading '+', no spaces.
+        {"Amount=0x.8", "Amount needs a number, not '0x.8'"},
+        {"Wind=+0.25", "Wind needs a number, not '+0.25'"},
+        {"Amount= 0.5", "Amount needs a number"},
+        {"Amount=inf", "Amount needs a number"},
         {"Spectrum=1", "Spectrum is a buffer parameter"},
         {"Amount", "--set expects Name=Value, got 'Amount'"},
         {"=1", "--set expects Name=Value"},
