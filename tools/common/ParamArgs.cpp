@@ -2,21 +2,15 @@
 // fixed without a trip to `ffgl-host info`.
 #include "tools/common/ParamArgs.h"
 
+#include "tools/common/Lower.h"
 #include "tools/common/Number.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 namespace tools::common {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Index of the one name equal to wanted, or else of the one equal ignoring
 // case; nullopt when none or several match.

@@ -7,6 +7,7 @@
 #include "tools/common/FramePicture.h"
 #include "tools/common/FrameTime.h"
 #include "tools/common/Interrupt.h"
+#include "tools/common/Lower.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
@@ -16,7 +17,6 @@
 #include "tools/common/Size.h"
 #include "tools/gallery/GallerySheet.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -40,15 +40,6 @@ struct GalleryOptions {
     bool overwrite = false;
 };
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // The plug-in's own black background, when it has one: an option parameter
 // (other than the one iterated) with an element named Black, preferably the
 // one called Background.
@@ -58,13 +49,13 @@ std::optional<common::ParamValue> BlackBackground(const host::PluginDescription&
         if (p.type != FF_TYPE_OPTION || p.index == iterated)
             continue;
         for (const host::Element& e : p.elements) {
-            if (!SameName(e.name, "Black"))
+            if (!common::SameIgnoringCase(e.name, "Black"))
                 continue;
             common::ParamValue v;
             v.index = p.index;
             v.name = p.name;
             v.value = e.value;
-            if (!found || SameName(p.name, "Background"))
+            if (!found || common::SameIgnoringCase(p.name, "Background"))
                 found = v;
         }
     }
@@ -206,7 +197,7 @@ int RunGallery(const GalleryOptions& options) {
         return exitCode;
     const host::PluginDescription& d = session->Description();
     for (const host::ParameterDescription& p : d.parameters)
-        if (p.type == FF_TYPE_OPTION && SameName(p.name, options.over))
+        if (p.type == FF_TYPE_OPTION && common::SameIgnoringCase(p.name, options.over))
             plan.over = &p;
     if (!plan.over || plan.over->elements.empty()) {
         error = "the plug-in has no option parameter '" + options.over + "' with elements to show";

@@ -4,8 +4,9 @@
 // give the same bytes.
 #include "tools/render/Codecs.h"
 
+#include "tools/common/Lower.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -139,10 +140,7 @@ common::Size EncodedSize(const Codec& codec, common::Size size) {
 bool HasExtension(const std::string& file, const std::string& extension) {
     if (file.size() < extension.size())
         return false;
-    std::string tail = file.substr(file.size() - extension.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == extension;
+    return common::Lower(file.substr(file.size() - extension.size())) == extension;
 }
 
 std::string ExtensionProblem(const Codec& codec, const std::string& file) {

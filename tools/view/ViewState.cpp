@@ -2,7 +2,7 @@
 // presses do exactly the same.
 #include "tools/view/ViewState.h"
 
-#include <cctype>
+#include "tools/common/Lower.h"
 
 namespace tools::view {
 
@@ -20,12 +20,6 @@ common::Background NextBackground(common::Background background, bool havePictur
     default:
         return common::Background::Checkerboard;
     }
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -77,7 +71,7 @@ const std::vector<ShortcutKey>& ShortcutKeys() {
 }
 
 char KeyNamed(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = common::Lower(name);
     if (lower == "space")
         return ' ';
     if (lower == "esc" || lower == "escape")
