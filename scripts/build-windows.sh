@@ -17,11 +17,8 @@ if ((jobs > 4)); then
     jobs=4
 fi
 
-sudo=()
-if [[ "$(id -u)" != 0 ]]; then
-    sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
+# shellcheck source=scripts/lib/apt.sh
+source scripts/lib/apt.sh
 
 PACKAGES=(
     cmake ninja-build dpkg-dev
@@ -54,22 +51,18 @@ add_deb_src() {
         fi
     fi
     [[ -n "$entries" ]] || { echo "build-windows: no Debian entry to mirror as deb-src" >&2; return 1; }
-    printf '%s' "$entries" | "${sudo[@]}" tee "$list" >/dev/null
+    printf '%s' "$entries" | as_root tee "$list" >/dev/null
 }
 
 install_packages() {
-    local missing=() p
-    for p in "${PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    local had_src=1
+    local missing had_src=1
+    missing="$(apt_missing "${PACKAGES[@]}")"
     [[ -f /etc/apt/sources.list.d/zelsnow-deb-src.sources || -f /etc/apt/sources.list.d/zelsnow-deb-src.list ]] ||
         had_src=0
     add_deb_src
-    if ((${#missing[@]} > 0 || had_src == 0)); then
+    if [[ -n "$missing" ]] || ((had_src == 0)); then
         echo "build-windows: installing ${PACKAGES[*]}"
-        "${sudo[@]}" apt-get update
-        "${sudo[@]}" apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+        apt_install "${PACKAGES[@]}"
     fi
 }
 

@@ -19,14 +19,11 @@ preroll=28
 
 bash scripts/setup.sh
 if ! command -v ffmpeg >/dev/null; then
-    sudo=()
-    if [[ "$(id -u)" != 0 ]]; then
-        sudo=(sudo)
-    fi
+    # shellcheck source=scripts/lib/apt.sh
+    source scripts/lib/apt.sh
     echo "main: installing ffmpeg for the videos"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update || true
-    "${sudo[@]}" apt-get install -y --no-install-recommends ffmpeg ||
+    # A failed update is no failure here: the install says whether it worked.
+    apt_install ffmpeg ||
         echo "main: ffmpeg could not be installed; writing PNG frames instead of videos" >&2
 fi
 

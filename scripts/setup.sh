@@ -3,6 +3,8 @@
 # need. Without --always it does nothing when every package is already there;
 # with --always it runs apt-get update and install regardless (CI).
 set -euo pipefail
+# shellcheck source=scripts/lib/apt.sh
+source "$(dirname "$0")/lib/apt.sh"
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config python3
@@ -16,21 +18,8 @@ if [[ "${1:-}" == "--always" ]]; then
     always=1
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if ((always == 0 && ${#missing[@]} == 0)); then
+if ((always == 0)) && [[ -z "$(apt_missing "${PACKAGES[@]}")" ]]; then
     exit 0
 fi
-
-sudo=()
-if [[ "$(id -u)" != 0 ]]; then
-    sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
 echo "setup: installing ${PACKAGES[*]}"
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+apt_install "${PACKAGES[@]}"
