@@ -18,10 +18,6 @@ void AdvanceDrivenClockNs(std::int64_t ns) {
     drivenNs =
         static_cast<std::int64_t>(static_cast<std::uint64_t>(drivenNs) + static_cast<std::uint64_t>(ns));
 }
-std::int64_t DrivenClockNs() {
-    return drivenNs;
-}
-
 std::int64_t MonotonicNs() {
     return drivenNs;
 }

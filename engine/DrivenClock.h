@@ -9,6 +9,5 @@ namespace engine {
 
 void SetDrivenClockNs(std::int64_t ns);
 void AdvanceDrivenClockNs(std::int64_t ns);
-std::int64_t DrivenClockNs();
 
 } // namespace engine

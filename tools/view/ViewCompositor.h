@@ -25,8 +25,6 @@ class ViewCompositor {
     // Frees every name; harmless when already released.
     void Release();
 
-    bool HasPicture() const { return pictureTexture != 0; }
-
     // Draws the source texture (a host framebuffer's colour, the size of rect)
     // into rect of the bound framebuffer. A picture background without a
     // picture draws black.
