@@ -29,17 +29,11 @@ Framework& State() {
 }
 
 FFMixed Value(FFUInt32 value) {
-    FFMixed result;
-    std::memset(&result, 0, sizeof result);
-    result.UIntValue = value;
-    return result;
+    return MixedValue(value);
 }
 
 FFMixed Pointer(const void* pointer) {
-    FFMixed result;
-    std::memset(&result, 0, sizeof result);
-    result.PointerValue = const_cast<void*>(pointer);
-    return result;
+    return MixedPointer(pointer);
 }
 
 FFMixed Float(float value) {

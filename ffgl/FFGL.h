@@ -29,6 +29,20 @@ using PlugMainFn = FFMixed(FFGL_CALL*)(FFUInt32 functionCode, FFMixed input, FFI
 using LogCallbackFn = void(FFGL_CALL*)(const char* text);
 using SetLogCallbackFn = void(FFGL_CALL*)(LogCallbackFn callback);
 
+// The two ways to fill an FFMixed, whole: a value zero-extended to the
+// pointer's width, or a pointer.
+inline FFMixed MixedValue(FFUInt32 value) {
+    FFMixed m;
+    m.PointerValue = nullptr;
+    m.UIntValue = value;
+    return m;
+}
+inline FFMixed MixedPointer(const void* pointer) {
+    FFMixed m;
+    m.PointerValue = const_cast<void*>(pointer);
+    return m;
+}
+
 // Results.
 constexpr FFResult FF_SUCCESS = 0;
 constexpr FFResult FF_FAIL = 0xFFFFFFFFu;

@@ -78,19 +78,6 @@ FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID instance) {
     return plugMain(code, input, instance);
 }
 
-FFMixed Uint(FFUInt32 value) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = value;
-    return m;
-}
-
-FFMixed Pointer(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
-
 bool Failed(FFMixed result) {
     return result.UIntValue == FF_FAIL;
 }
@@ -192,11 +179,11 @@ class Host {
             Step();
         // Tear down as a host closing would, so the next input starts afresh.
         for (FFInstanceID id : live) {
-            if (Failed(Call(ffcode::DeinstantiateGL, Uint(0), id)))
+            if (Failed(Call(ffcode::DeinstantiateGL, MixedValue(0), id)))
                 Fault("de-instantiating a live instance failed");
             CheckGl("DeinstantiateGL", std::nullopt);
         }
-        if (Failed(Call(ffcode::Deinitialise, Uint(0), nullptr)))
+        if (Failed(Call(ffcode::Deinitialise, MixedValue(0), nullptr)))
             Fault("Deinitialise failed");
     }
 
@@ -249,7 +236,7 @@ class Host {
             break;
         case 1: {
             FFInstanceID id = PickInstance(&kind);
-            const FFMixed r = Call(ffcode::DeinstantiateGL, Uint(0), id);
+            const FFMixed r = Call(ffcode::DeinstantiateGL, MixedValue(0), id);
             ExpectRefusedUnlessLive(r, kind, "DeinstantiateGL");
             if (kind == Kind::Live) {
                 if (Failed(r))
@@ -268,7 +255,8 @@ class Host {
         case 5: {
             FFInstanceID id = PickInstance(&kind);
             FFGLViewportStruct v = PickViewport(in);
-            const FFMixed r = Call(ffcode::Resize, in.ConsumeBool() ? Pointer(&v) : Pointer(nullptr), id);
+            const FFMixed r =
+                Call(ffcode::Resize, in.ConsumeBool() ? MixedPointer(&v) : MixedPointer(nullptr), id);
             ExpectRefusedUnlessLive(r, kind, "Resize");
             break;
         }
@@ -277,9 +265,9 @@ class Host {
             FFInstanceID id = PickInstance(&kind);
             SetParameterStruct set{};
             set.ParameterNumber = PickIndex(in);
-            set.NewParameterValue = Uint(FloatToBits(PickFloat(in)));
+            set.NewParameterValue = MixedValue(FloatToBits(PickFloat(in)));
             const FFMixed r =
-                Call(ffcode::SetParameter, in.ConsumeBool() ? Pointer(&set) : Pointer(nullptr), id);
+                Call(ffcode::SetParameter, in.ConsumeBool() ? MixedPointer(&set) : MixedPointer(nullptr), id);
             ExpectRefusedUnlessLive(r, kind, "SetParameter");
             break;
         }
@@ -288,7 +276,7 @@ class Host {
             const FFUInt32 code = in.PickValueInArray(
                 {ffcode::GetParameter, ffcode::GetParameterDisplay, ffcode::GetInputStatus,
                  ffcode::SetSampleRate, ffcode::Connect, ffcode::Disconnect, ffcode::EnablePluginCap});
-            const FFMixed r = Call(code, Uint(PickIndex(in)), id);
+            const FFMixed r = Call(code, MixedValue(PickIndex(in)), id);
             // The shared display buffer holds 16 characters, maybe without a
             // terminator: read what a host reads, so ASan sees a short buffer.
             if (code == ffcode::GetParameterDisplay && !host::IsFailedPointer(r))
@@ -315,7 +303,8 @@ class Host {
                 break; // these keep the bookkeeping and run above
             FFInstanceID id = PickInstance(&kind);
             const FFUInt32 value = in.ConsumeBool() ? 0 : PickIndex(in);
-            FFMixed r = NeedsRecord(code) ? Call(code, Pointer(nullptr), id) : Call(code, Uint(value), id);
+            FFMixed r =
+                NeedsRecord(code) ? Call(code, MixedPointer(nullptr), id) : Call(code, MixedValue(value), id);
             (void)r;
             break;
         }
@@ -353,7 +342,8 @@ class Host {
             return;
         FFGLViewportStruct v = PickViewport(in);
         const bool withRecord = in.ConsumeIntegralInRange<int>(0, 7) != 0;
-        const FFMixed r = Call(ffcode::InstantiateGL, withRecord ? Pointer(&v) : Pointer(nullptr), nullptr);
+        const FFMixed r =
+            Call(ffcode::InstantiateGL, withRecord ? MixedPointer(&v) : MixedPointer(nullptr), nullptr);
         CheckGl("InstantiateGL", std::nullopt);
         if (host::IsFailedPointer(r))
             return;
@@ -377,7 +367,8 @@ class Host {
         glViewport(0, 0, 16, 16);
         const bool withRecord = in.ConsumeIntegralInRange<int>(0, 7) != 0;
         ++frames;
-        const FFMixed r = Call(ffcode::ProcessOpenGL, withRecord ? Pointer(&frame) : Pointer(nullptr), id);
+        const FFMixed r =
+            Call(ffcode::ProcessOpenGL, withRecord ? MixedPointer(&frame) : MixedPointer(nullptr), id);
         ExpectRefusedUnlessLive(r, kind, "ProcessOpenGL");
         // A refused or failed frame must not have touched the host's binding.
         CheckGl("ProcessOpenGL", s.hostFbo);
@@ -394,48 +385,48 @@ class Host {
         switch (in.ConsumeIntegralInRange<int>(0, 10)) {
         case 0: {
             GetRangeStruct range{PickIndex(in), {0, 0}};
-            Call(ffcode::GetRange, valid ? Pointer(&range) : Pointer(nullptr), nullptr);
+            Call(ffcode::GetRange, valid ? MixedPointer(&range) : MixedPointer(nullptr), nullptr);
             break;
         }
         case 1: {
             GetParameterElementNameStruct q{PickIndex(in), in.ConsumeIntegral<FFUInt32>() % 8};
             const FFMixed r =
-                Call(ffcode::GetParameterElementName, valid ? Pointer(&q) : Pointer(nullptr), id);
+                Call(ffcode::GetParameterElementName, valid ? MixedPointer(&q) : MixedPointer(nullptr), id);
             if (!host::IsFailedPointer(r))
                 Touch(static_cast<const char*>(r.PointerValue));
             break;
         }
         case 2: {
             GetParameterElementValueStruct q{PickIndex(in), in.ConsumeIntegral<FFUInt32>() % 8};
-            Call(ffcode::GetParameterElementValue, valid ? Pointer(&q) : Pointer(nullptr), id);
+            Call(ffcode::GetParameterElementValue, valid ? MixedPointer(&q) : MixedPointer(nullptr), id);
             break;
         }
         case 3: {
             SetParameterElementValueStruct q{PickIndex(in), in.ConsumeIntegral<FFUInt32>(),
-                                             Uint(FloatToBits(PickFloat(in)))};
-            Call(ffcode::SetParameterElementValue, valid ? Pointer(&q) : Pointer(nullptr), id);
+                                             MixedValue(FloatToBits(PickFloat(in)))};
+            Call(ffcode::SetParameterElementValue, valid ? MixedPointer(&q) : MixedPointer(nullptr), id);
             break;
         }
         case 4: {
             double time = in.PickValueInArray<double>({0.0, -1.0, 1e300, std::nan(""), HUGE_VAL, 12.5});
-            Call(ffcode::SetTime, valid ? Pointer(&time) : Pointer(nullptr), id);
+            Call(ffcode::SetTime, valid ? MixedPointer(&time) : MixedPointer(nullptr), id);
             break;
         }
         case 5: {
             SetBeatinfoStruct beat{PickFloat(in), PickFloat(in)};
-            Call(ffcode::SetBeatInfo, valid ? Pointer(&beat) : Pointer(nullptr), id);
+            Call(ffcode::SetBeatInfo, valid ? MixedPointer(&beat) : MixedPointer(nullptr), id);
             break;
         }
         case 6: {
             SetHostinfoStruct info{name.c_str(), in.ConsumeBool() ? "7.0" : name.c_str()};
-            Call(ffcode::SetHostInfo, valid ? Pointer(&info) : Pointer(nullptr), id);
+            Call(ffcode::SetHostInfo, valid ? MixedPointer(&info) : MixedPointer(nullptr), id);
             break;
         }
         case 7: {
             // The host's buffer is text plus a terminator: it offers size - 1.
             GetStringStruct q{PickIndex(in), {text, in.ConsumeIntegralInRange<FFUInt32>(0, sizeof text - 1)}};
             const FFUInt32 code = in.ConsumeBool() ? ffcode::GetParamGroup : ffcode::GetParamDisplayName;
-            Call(code, valid ? Pointer(&q) : Pointer(nullptr), id);
+            Call(code, valid ? MixedPointer(&q) : MixedPointer(nullptr), id);
             if (text[sizeof text - 1] != '\0')
                 Fault("a string request wrote past the size it was offered");
             break;
@@ -444,20 +435,21 @@ class Host {
             ParamEventStruct events[8] = {};
             GetParamEventsStruct q{in.ConsumeIntegralInRange<FFUInt32>(0, 8),
                                    in.ConsumeBool() ? events : nullptr};
-            Call(ffcode::GetParameterEvents, valid ? Pointer(&q) : Pointer(nullptr), id);
+            Call(ffcode::GetParameterEvents, valid ? MixedPointer(&q) : MixedPointer(nullptr), id);
             break;
         }
         case 9: {
             GetThumbnailStruct q{0, 0, nullptr};
-            Call(ffcode::GetThumbnail, valid ? Pointer(&q) : Pointer(nullptr), nullptr);
+            Call(ffcode::GetThumbnail, valid ? MixedPointer(&q) : MixedPointer(nullptr), nullptr);
             break;
         }
         default: {
             GetSeparatorElementIndexStruct sep{PickIndex(in), in.ConsumeIntegral<FFUInt32>()};
             GetFileParameterExtensionStruct ext{PickIndex(in), in.ConsumeIntegral<FFUInt32>()};
-            Call(ffcode::GetSeparatorElementIndex, valid ? Pointer(&sep) : Pointer(nullptr), nullptr);
-            const FFMixed r =
-                Call(ffcode::GetFileParameterExtension, valid ? Pointer(&ext) : Pointer(nullptr), nullptr);
+            Call(ffcode::GetSeparatorElementIndex, valid ? MixedPointer(&sep) : MixedPointer(nullptr),
+                 nullptr);
+            const FFMixed r = Call(ffcode::GetFileParameterExtension,
+                                   valid ? MixedPointer(&ext) : MixedPointer(nullptr), nullptr);
             if (!host::IsFailedPointer(r))
                 Touch(static_cast<const char*>(r.PointerValue));
             break;
@@ -474,7 +466,7 @@ class Host {
              ffcode::GetParameterType, ffcode::GetNumParameterElements, ffcode::GetParameterUsage,
              ffcode::GetParameterVisibility, ffcode::GetPluginShortName, ffcode::GetNumElementSeparators,
              ffcode::GetNumFileParameterExtensions, ffcode::Initialise});
-        const FFMixed r = Call(code, Uint(index), nullptr);
+        const FFMixed r = Call(code, MixedValue(index), nullptr);
         if (host::IsFailedPointer(r))
             return;
         if (code == ffcode::GetParameterName)

@@ -28,15 +28,12 @@ FFMixed Module::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const 
 }
 
 FFMixed Module::Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
-    FFMixed input;
-    input.PointerValue = nullptr; // zero the whole union before setting the low half
-    input.UIntValue = value;
+    const FFMixed input = MixedValue(value);
     return plugMain(code, input, instance);
 }
 
 FFMixed Module::Call(FFUInt32 code, const void* pointer, FFInstanceID instance) const {
-    FFMixed input;
-    input.PointerValue = const_cast<void*>(pointer);
+    const FFMixed input = MixedPointer(pointer);
     return plugMain(code, input, instance);
 }
 

@@ -58,10 +58,9 @@ std::optional<ExtendedInfo> Plugin::GetExtendedInfo() const {
     ExtendedInfo info;
     info.versionMajor = raw->PluginMajorVersion;
     info.versionMinor = raw->PluginMinorVersion;
-    FFMixed text;
-    text.PointerValue = const_cast<char*>(raw->Description);
+    FFMixed text = MixedPointer(raw->Description);
     info.description = ReadText(text).value_or("");
-    text.PointerValue = const_cast<char*>(raw->About);
+    text = MixedPointer(raw->About);
     info.about = ReadText(text).value_or("");
     return info;
 }
@@ -165,15 +164,14 @@ bool Plugin::DeinstantiateGL(FFInstanceID instance) const {
 bool Plugin::SetParameter(FFInstanceID instance, FFUInt32 index, float value) const {
     SetParameterStruct set{};
     set.ParameterNumber = index;
-    set.NewParameterValue.PointerValue = nullptr;
-    set.NewParameterValue.UIntValue = FloatToBits(value);
+    set.NewParameterValue = MixedValue(FloatToBits(value));
     return Succeeded(Call(ffcode::SetParameter, &set, instance));
 }
 
 bool Plugin::SetParameterText(FFInstanceID instance, FFUInt32 index, const char* text) const {
     SetParameterStruct set{};
     set.ParameterNumber = index;
-    set.NewParameterValue.PointerValue = const_cast<char*>(text);
+    set.NewParameterValue = MixedPointer(text);
     return Succeeded(Call(ffcode::SetParameter, &set, instance));
 }
 

@@ -120,16 +120,11 @@ FFResult ProbeShutdown() {
 }
 
 FFMixed Call(FFUInt32 code, FFUInt32 value, FFInstanceID instance = nullptr) {
-    FFMixed input;
-    input.PointerValue = nullptr;
-    input.UIntValue = value;
-    return plugMain(code, input, instance);
+    return plugMain(code, MixedValue(value), instance);
 }
 
 FFMixed CallWith(FFUInt32 code, const void* record, FFInstanceID instance = nullptr) {
-    FFMixed input;
-    input.PointerValue = const_cast<void*>(record);
-    return plugMain(code, input, instance);
+    return plugMain(code, MixedPointer(record), instance);
 }
 
 // The whole union, so a result with a stray upper half shows.
@@ -348,7 +343,7 @@ TEST_F(FfglFramework, NothingThrownGetsPastPlugMain) {
     ASSERT_NE(id, nullptr);
     script.throwOnSet = true;
     SetParameterStruct set{0, {}};
-    set.NewParameterValue.UIntValue = FloatToBits(0.5f);
+    set.NewParameterValue = MixedValue(FloatToBits(0.5f));
     EXPECT_EQ(Bits(CallWith(ffcode::SetParameter, &set, id)), FF_FAIL);
     script.throwOnSet = false;
     EXPECT_EQ(Bits(Call(ffcode::DeinstantiateGL, 0, id)), FF_SUCCESS);
@@ -389,13 +384,13 @@ TEST_F(FfglFramework, TextParametersTravelAsPointers) {
     ASSERT_NE(id, nullptr);
     EXPECT_STREQ(Text(Call(ffcode::GetParameterDefault, 4)), "");
     SetParameterStruct set{4, {}};
-    set.NewParameterValue.PointerValue = const_cast<char*>("snow");
+    set.NewParameterValue = MixedPointer("snow");
     EXPECT_EQ(Bits(CallWith(ffcode::SetParameter, &set, id)), FF_SUCCESS);
     EXPECT_EQ(script.log.back(), "text 4 'snow'");
     EXPECT_STREQ(Text(Call(ffcode::GetParameter, 4, id)), "snow");
     // Float parameters take the bits, and an undeclared index reaches the setter, which refuses.
     SetParameterStruct value{0, {}};
-    value.NewParameterValue.UIntValue = FloatToBits(0.125f);
+    value.NewParameterValue = MixedValue(FloatToBits(0.125f));
     EXPECT_EQ(Bits(CallWith(ffcode::SetParameter, &value, id)), FF_SUCCESS);
     EXPECT_EQ(Bits(Call(ffcode::GetParameter, 0, id)), FloatToBits(0.125f));
     value.ParameterNumber = 7;
@@ -483,7 +478,7 @@ TEST_F(FfglFramework, DisplayTextEndsInsideTheSharedBuffer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetParameterStruct set{1, {}};
-        set.NewParameterValue.UIntValue = FloatToBits(c.value);
+        set.NewParameterValue = MixedValue(FloatToBits(c.value));
         ASSERT_EQ(Bits(CallWith(ffcode::SetParameter, &set, id)), FF_SUCCESS);
         const char* text = Text(Call(ffcode::GetParameterDisplay, 1, id));
         ASSERT_NE(text, nullptr);

@@ -39,22 +39,11 @@ LogCallbackFn logCallback = nullptr;
 // Like the SDK's: 16 characters and no room for a terminator.
 char displayBuffer[32];
 
-FFMixed Uint(FFUInt32 v) {
-    FFMixed m;
-    m.PointerValue = nullptr;
-    m.UIntValue = v;
-    return m;
-}
-FFMixed Pointer(const void* p) {
-    FFMixed m;
-    m.PointerValue = const_cast<void*>(p);
-    return m;
-}
 FFMixed Float(float f) {
-    return Uint(FloatToBits(f));
+    return MixedValue(FloatToBits(f));
 }
 FFMixed FailPointer() {
-    return Pointer(reinterpret_cast<void*>(std::uintptr_t{FF_FAIL}));
+    return MixedPointer(reinterpret_cast<void*>(std::uintptr_t{FF_FAIL}));
 }
 
 PluginInfoStruct info = {2, 1, {'F', 'A', 'K', 'E'}, "Fake Source 16c", FF_SOURCE};
@@ -63,7 +52,7 @@ PluginExtendedInfoStruct extendedInfo = {1, 2, "Fake plug-in for host tests", "A
 FFMixed GetInfo() {
     // All 16 bytes used, so no terminator: the type field follows directly.
     info.PluginName[15] = 'h';
-    return Pointer(&info);
+    return MixedPointer(&info);
 }
 
 FFMixed Initialise() {
@@ -77,44 +66,44 @@ FFMixed Initialise() {
 #endif
     }
 #ifdef FAKE_FAIL_INIT
-    return Uint(FF_FAIL);
+    return MixedValue(FF_FAIL);
 #else
-    return Uint(FF_SUCCESS);
+    return MixedValue(FF_SUCCESS);
 #endif
 }
 
 FFMixed Caps(FFUInt32 cap) {
-    return Uint(cap == ffcap::SetTime ? FF_SUPPORTED : FF_UNSUPPORTED);
+    return MixedValue(cap == ffcap::SetTime ? FF_SUPPORTED : FF_UNSUPPORTED);
 }
 
 FFMixed Range(GetRangeStruct* q) {
     if (q->parameterNumber >= NumParams)
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     q->range = q->parameterNumber == Level ? RangeStruct{0, 4} : RangeStruct{0, 1};
-    return Uint(FF_SUCCESS);
+    return MixedValue(FF_SUCCESS);
 }
 
 FFMixed NumElements(FFUInt32 index) {
     if (index >= NumParams)
-        return Uint(FF_FAIL);
-    return Uint(index == Mode ? 3 : index == Level ? 1 : 0);
+        return MixedValue(FF_FAIL);
+    return MixedValue(index == Mode ? 3 : index == Level ? 1 : 0);
 }
 
 FFMixed ElementName(const GetParameterElementNameStruct* q) {
     if (q->ParameterNumber != Mode || q->ElementNumber >= 3)
-        return Pointer(nullptr);
-    return Pointer(ModeNames[q->ElementNumber]);
+        return MixedPointer(nullptr);
+    return MixedPointer(ModeNames[q->ElementNumber]);
 }
 
 FFMixed ElementValue(const GetParameterElementValueStruct* q) {
     if (q->ParameterNumber != Mode || q->ElementNumber >= 3)
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     return Float(static_cast<float>(q->ElementNumber));
 }
 
 FFMixed Group(GetStringStruct* q) {
     if (q->parameterNumber >= NumParams || q->stringBuffer.maxToWrite == 0)
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     std::string group = q->parameterNumber == Caption ? "Text" : "Main";
 #ifdef FAKE_LONG_GROUP
     if (q->parameterNumber == Level) {
@@ -125,7 +114,7 @@ FFMixed Group(GetStringStruct* q) {
 #endif
     // No terminator written, as SDK-built plug-ins do.
     group.copy(q->stringBuffer.address, q->stringBuffer.maxToWrite);
-    return Uint(FF_SUCCESS);
+    return MixedValue(FF_SUCCESS);
 }
 
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {
@@ -133,7 +122,7 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         return FailPointer();
     auto* instance = new Instance;
     instance->viewport = *viewport;
-    return Pointer(instance);
+    return MixedPointer(instance);
 }
 
 FFMixed SetParameter(Instance* instance, const SetParameterStruct* set) {
@@ -142,24 +131,24 @@ FFMixed SetParameter(Instance* instance, const SetParameterStruct* set) {
     else if (set->ParameterNumber == Caption && set->NewParameterValue.PointerValue)
         instance->caption = static_cast<const char*>(set->NewParameterValue.PointerValue);
     else
-        return Uint(FF_FAIL);
-    return Uint(FF_SUCCESS);
+        return MixedValue(FF_FAIL);
+    return MixedValue(FF_SUCCESS);
 }
 
 FFMixed GetParameter(const Instance* instance, FFUInt32 index) {
     switch (index) {
     case Caption:
-        return Pointer(instance->caption.c_str());
+        return MixedPointer(instance->caption.c_str());
     case LastTime:
         return Float(static_cast<float>(instance->time));
     case ViewportWidth:
-        return Uint(instance->viewport.width);
+        return MixedValue(instance->viewport.width);
     case ViewportHeight:
-        return Uint(instance->viewport.height);
+        return MixedValue(instance->viewport.height);
     case Frames:
-        return Uint(instance->frames);
+        return MixedValue(instance->frames);
     default:
-        return index < 3 ? Float(instance->values[index]) : Uint(FF_FAIL);
+        return index < 3 ? Float(instance->values[index]) : MixedValue(FF_FAIL);
     }
 }
 
@@ -170,22 +159,22 @@ FFMixed Display(const Instance* instance, FFUInt32 index) {
     std::snprintf(text, sizeof text, "%16f", static_cast<double>(instance->values[index]));
     for (size_t i = 0; i < sizeof displayBuffer; ++i)
         displayBuffer[i] = i < 16 ? text[i] : '#';
-    return Pointer(displayBuffer);
+    return MixedPointer(displayBuffer);
 }
 
 FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     GLint bound = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
 #ifdef FAKE_FAIL_FRAMES
-    return Uint(FF_FAIL);
+    return MixedValue(FF_FAIL);
 #endif
     // The top of Level's range stands for a frame that fails after a GL
     // error, as one running out of memory does: the host should say why.
     if (instance->values[Level] > 3.5f) {
         glEnable(0);
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     }
     glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -193,7 +182,7 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     if (instance->values[Mess] >= 0.5f)
         glEnable(GL_BLEND);
     ++instance->frames;
-    return Uint(FF_SUCCESS);
+    return MixedValue(FF_SUCCESS);
 }
 
 FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
@@ -205,27 +194,27 @@ FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
     case ffcode::InitialiseV2:
         return Initialise();
     case ffcode::Deinitialise:
-        return Uint(FF_SUCCESS);
+        return MixedValue(FF_SUCCESS);
     case ffcode::GetExtendedInfo:
-        return Pointer(&extendedInfo);
+        return MixedPointer(&extendedInfo);
     case ffcode::GetPluginCaps:
         return Caps(u);
     case ffcode::GetPluginShortName:
-        return Pointer("Fake");
+        return MixedPointer("Fake");
     case ffcode::GetNumParameters:
-        return Uint(NumParams);
+        return MixedValue(NumParams);
     case ffcode::GetParameterName:
-        return Pointer(u < NumParams ? Names[u] : nullptr);
+        return MixedPointer(u < NumParams ? Names[u] : nullptr);
     case ffcode::GetParameterType:
-        return Uint(u < NumParams ? Types[u] : FF_FAIL);
+        return MixedValue(u < NumParams ? Types[u] : FF_FAIL);
     case ffcode::GetParameterDefault:
-        return u == Caption ? Pointer("hello") : u < 3 ? Float(Defaults[u]) : Uint(FF_FAIL);
+        return u == Caption ? MixedPointer("hello") : u < 3 ? Float(Defaults[u]) : MixedValue(FF_FAIL);
     case ffcode::GetRange:
         return Range(static_cast<GetRangeStruct*>(p));
     case ffcode::GetParameterUsage:
-        return Uint(u < NumParams ? FF_USAGE_STANDARD : FF_FAIL);
+        return MixedValue(u < NumParams ? FF_USAGE_STANDARD : FF_FAIL);
     case ffcode::GetParameterVisibility:
-        return Uint(u < NumParams ? (u == Mess ? 0 : 1) : FF_FAIL);
+        return MixedValue(u < NumParams ? (u == Mess ? 0 : 1) : FF_FAIL);
     case ffcode::GetParamGroup:
         return Group(static_cast<GetStringStruct*>(p));
     case ffcode::GetNumParameterElements:
@@ -240,11 +229,11 @@ FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
         break;
     }
     if (!instance)
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     switch (code) {
     case ffcode::DeinstantiateGL:
         delete instance;
-        return Uint(FF_SUCCESS);
+        return MixedValue(FF_SUCCESS);
     case ffcode::SetParameter:
         return SetParameter(instance, static_cast<SetParameterStruct*>(p));
     case ffcode::GetParameter:
@@ -255,14 +244,14 @@ FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
         return Process(instance, static_cast<ProcessOpenGLStruct*>(p));
     case ffcode::SetTime:
         instance->time = *static_cast<double*>(p);
-        return Uint(FF_SUCCESS);
+        return MixedValue(FF_SUCCESS);
     case ffcode::Resize:
         instance->viewport = *static_cast<FFGLViewportStruct*>(p);
-        return Uint(FF_SUCCESS);
+        return MixedValue(FF_SUCCESS);
     case ffcode::GetInputStatus:
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     default:
-        return Uint(FF_FAIL);
+        return MixedValue(FF_FAIL);
     }
 }
 

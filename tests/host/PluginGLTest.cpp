@@ -57,8 +57,7 @@ TEST(HostModule, FailedPointerPatterns) {
         {0x1FFFFFFFFull, false},
     };
     for (const Case& c : cases) {
-        FFMixed m;
-        m.PointerValue = reinterpret_cast<void*>(c.bits);
+        const FFMixed m = MixedPointer(reinterpret_cast<const void*>(c.bits));
         EXPECT_EQ(host::IsFailedPointer(m), c.failed) << std::hex << c.bits;
         // Never dereferenced when failed (the addresses are not readable).
         if (c.failed) {
@@ -69,8 +68,7 @@ TEST(HostModule, FailedPointerPatterns) {
 
 TEST(HostModule, ReadTextStopsAtTheLimitWithoutATerminator) {
     const char unterminated[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    FFMixed m;
-    m.PointerValue = const_cast<char*>(unterminated);
+    const FFMixed m = MixedPointer(unterminated);
     EXPECT_EQ(host::ReadText(m, 8), "abcdefgh");
     EXPECT_EQ(host::ReadText(m, 3), "abc");
 }

@@ -22,9 +22,7 @@ std::unique_ptr<ZelSnowFree> Make() {
 }
 
 FFMixed Call(FFUInt32 code) {
-    FFMixed input;
-    input.PointerValue = nullptr;
-    return plugMain(code, input, nullptr);
+    return plugMain(code, MixedValue(0), nullptr);
 }
 
 class PluginInProcess : public testsupport::GlTest {};

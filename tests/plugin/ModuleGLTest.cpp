@@ -106,8 +106,7 @@ class PluginModule : public testsupport::GlTest {
     }
     FFResult Set(FFInstanceID id, FFUInt32 index, FFUInt32 bits) {
         SetParameterStruct set{index, {}};
-        set.NewParameterValue.PointerValue = nullptr;
-        set.NewParameterValue.UIntValue = bits;
+        set.NewParameterValue = MixedValue(bits);
         return static_cast<FFResult>(Bits(CallWith(ffcode::SetParameter, &set, id)));
     }
     FFUInt32 Get(FFInstanceID id, FFUInt32 index) {
@@ -452,7 +451,7 @@ TEST_F(PluginModule, UnknownOrNullInstanceFails) {
     int stranger = 0;
     double time = 1.0;
     SetParameterStruct set{1, {}};
-    set.NewParameterValue.UIntValue = FloatToBits(0.5f);
+    set.NewParameterValue = MixedValue(FloatToBits(0.5f));
     ProcessOpenGLStruct frame{0, nullptr, 0};
     FFGLViewportStruct viewport{0, 0, 8, 8};
     SetBeatinfoStruct beat{120, 0};

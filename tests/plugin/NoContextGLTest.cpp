@@ -101,9 +101,7 @@ __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 FFMixed Call(FFUInt32 code) {
-    FFMixed input;
-    input.PointerValue = nullptr;
-    return plugMain(code, input, nullptr);
+    return plugMain(code, MixedValue(0), nullptr);
 }
 
 TEST(PluginNoContext, CountersSeeTheLibrariesGlCalls) {
