@@ -113,6 +113,74 @@ std::string Bytes(std::uintmax_t bytes) {
     return text;
 }
 
+// Sets the exit code and the reason, for a check that fails.
+bool Refuse(int code, int* exitCode, std::string* error, const std::string& why) {
+    *exitCode = code;
+    *error = why;
+    return false;
+}
+
+// The video's codec against its name, the size and this machine's ffmpeg;
+// false with the exit code and the reason.
+bool CheckVideo(const ClipOptions& options, const ClipRequest& request, ClipSetup* setup, int* exitCode,
+                std::string* error) {
+    setup->codec = FindCodec(options.codec);
+    if (!setup->codec)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "unknown codec '" + options.codec + "'; choose one of " + Names() +
+                          " (--codec list says what each is for)");
+    const std::string extension = ExtensionProblem(*setup->codec, request.video);
+    if (!extension.empty())
+        return Refuse(common::ExitUsage, exitCode, error, extension);
+    const std::string size = SizeProblem(*setup->codec, request.size);
+    if (!size.empty())
+        return Refuse(common::ExitUsage, exitCode, error, size);
+    if (options.premultiplied && std::string(setup->codec->name) == "png")
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--premultiplied is refused for png: PNG holds straight alpha by definition");
+    if (options.premultiplied && !setup->codec->alpha)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      std::string("--premultiplied needs a codec with alpha; ") + setup->codec->name +
+                          " has none");
+    const std::string unavailable = VideoUnavailable();
+    if (!unavailable.empty())
+        return Refuse(common::ExitFailure, exitCode, error, unavailable);
+    const std::string ffmpeg = common::FindOnPath("ffmpeg");
+    if (!FfmpegHasEncoder(ffmpeg, setup->codec->encoder, error))
+        return Refuse(common::ExitFailure, exitCode, error,
+                      *error + ", which --codec " + setup->codec->name + " needs");
+    if (Taken(request.video, options.overwrite, error))
+        return Refuse(common::ExitFailure, exitCode, error, *error);
+    return true;
+}
+
+// One frame at --at as the still: its options against the rest of the
+// command line; false with the exit code and the reason.
+bool PlanStill(const ClipOptions& options, const ClipRequest& request, ClipSetup* setup, int* exitCode,
+               std::string* error) {
+    if (!request.video.empty() || !request.out.empty() || options.loopGiven)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--still writes one picture: use it without --video, --out and --loop");
+    if (options.secondsGiven || options.framesGiven)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--still takes its time from --at, not --seconds or --frames");
+    if (options.prerollGiven)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--at counts from instantiation: use it without --preroll");
+    const std::optional<double> at = common::SecondsOrZeroOption("--at", options.at, error);
+    if (!at)
+        return Refuse(common::ExitUsage, exitCode, error, *error);
+    if (!HasExtension(options.still, ".png"))
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--still writes a PNG file: name it " + options.still + ".png");
+    if (Taken(options.still, options.overwrite, error))
+        return Refuse(common::ExitFailure, exitCode, error, *error);
+    setup->plan.preroll = common::FramesIn(*at, setup->plan.rate);
+    setup->plan.frames = 1;
+    setup->offline = true;
+    return true;
+}
+
 } // namespace
 
 std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest& request, int* exitCode,
@@ -124,11 +192,6 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
     plan.frames = request.frames;
     auto usage = [&](const std::string& why) {
         *exitCode = common::ExitUsage;
-        *error = why;
-        return std::nullopt;
-    };
-    auto failure = [&](const std::string& why) {
-        *exitCode = common::ExitFailure;
         *error = why;
         return std::nullopt;
     };
@@ -146,29 +209,8 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         return usage(*error);
 
     if (!request.video.empty()) {
-        setup.codec = FindCodec(options.codec);
-        if (!setup.codec)
-            return usage("unknown codec '" + options.codec + "'; choose one of " + Names() +
-                         " (--codec list says what each is for)");
-        const std::string extension = ExtensionProblem(*setup.codec, request.video);
-        if (!extension.empty())
-            return usage(extension);
-        const std::string size = SizeProblem(*setup.codec, request.size);
-        if (!size.empty())
-            return usage(size);
-        if (options.premultiplied && std::string(setup.codec->name) == "png")
-            return usage("--premultiplied is refused for png: PNG holds straight alpha by definition");
-        if (options.premultiplied && !setup.codec->alpha)
-            return usage(std::string("--premultiplied needs a codec with alpha; ") + setup.codec->name +
-                         " has none");
-        const std::string unavailable = VideoUnavailable();
-        if (!unavailable.empty())
-            return failure(unavailable);
-        const std::string ffmpeg = common::FindOnPath("ffmpeg");
-        if (!FfmpegHasEncoder(ffmpeg, setup.codec->encoder, error))
-            return failure(*error + ", which --codec " + setup.codec->name + " needs");
-        if (Taken(request.video, options.overwrite, error))
-            return failure(*error);
+        if (!CheckVideo(options, request, &setup, exitCode, error))
+            return std::nullopt;
     } else if (options.codecGiven) {
         return usage("--codec goes with --video");
     } else if (options.premultiplied) {
@@ -178,22 +220,8 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
     }
 
     if (!options.still.empty()) {
-        if (!request.video.empty() || !request.out.empty() || options.loopGiven)
-            return usage("--still writes one picture: use it without --video, --out and --loop");
-        if (options.secondsGiven || options.framesGiven)
-            return usage("--still takes its time from --at, not --seconds or --frames");
-        if (options.prerollGiven)
-            return usage("--at counts from instantiation: use it without --preroll");
-        const std::optional<double> at = common::SecondsOrZeroOption("--at", options.at, error);
-        if (!at)
-            return usage(*error);
-        if (!HasExtension(options.still, ".png"))
-            return usage("--still writes a PNG file: name it " + options.still + ".png");
-        if (Taken(options.still, options.overwrite, error))
-            return failure(*error);
-        plan.preroll = common::FramesIn(*at, plan.rate);
-        plan.frames = 1;
-        setup.offline = true;
+        if (!PlanStill(options, request, &setup, exitCode, error))
+            return std::nullopt;
     } else if (options.atGiven) {
         return usage("--at goes with --still");
     } else if (options.loopGiven) {
