@@ -132,7 +132,7 @@ TEST_F(PluginModule, InfoIsTheSameBeforeAndAfterInitialise) {
 
     const auto* info = static_cast<const PluginInfoStruct*>(after.PointerValue);
     EXPECT_EQ(info->APIMajorVersion, 2u);
-    EXPECT_EQ(info->APIMinorVersion, 1u);
+    EXPECT_EQ(info->APIMinorVersion, 3u);
     EXPECT_EQ(std::memcmp(info->PluginUniqueID, "KVQL", 4), 0);
     EXPECT_EQ(std::memcmp(info->PluginName, "ZelSnow FREE\0\0\0\0", 16), 0);
     EXPECT_EQ(info->PluginType, FF_SOURCE);
