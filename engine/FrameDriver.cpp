@@ -1,7 +1,8 @@
 // The passes of a frame in their fixed order. Every uniform of a pass is sent
 // on every run of it, in one order, after its program is bound; locations come
-// from the shader helper's cache. Blending is touched only around the point
-// draw, and the host's framebuffer stays bound on return.
+// from the shader helper's cache. State a host left bound is set our way for
+// the off-screen passes and given back for the composite (HostState.h); the
+// host's framebuffer stays bound on return.
 #include "engine/FrameDriver.h"
 
 #include "engine/Clock.h"
