@@ -3,6 +3,8 @@
 // handlers are one file per platform (InterruptPosix.cpp, InterruptWin32.cpp).
 #pragma once
 
+#include <cstdint>
+
 namespace tools::common {
 
 // Makes SIGINT and SIGTERM set the flag instead of killing the process.
@@ -14,5 +16,9 @@ extern "C" void OnInterrupt(int signal);
 bool Interrupted();
 // 130 after SIGINT, 143 after SIGTERM (128 + the signal), 0 when none came.
 int InterruptExitCode();
+
+// Sleeps until the real monotonic clock (RealMonotonicNs) reaches
+// deadlineNs, or until a SIGINT or SIGTERM comes.
+void SleepUntil(std::int64_t deadlineNs);
 
 } // namespace tools::common

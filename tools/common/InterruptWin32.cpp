@@ -2,6 +2,11 @@
 // own; nothing raises SIGTERM there, but its handler costs nothing.
 #include "tools/common/Interrupt.h"
 
+#include "tools/common/OfflineClock.h"
+
+#include <windows.h>
+
+#include <algorithm>
 #include <csignal>
 
 namespace tools::common {
@@ -9,6 +14,17 @@ namespace tools::common {
 void InstallInterruptHandlers() {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+}
+
+// The handler runs on a thread of its own and wakes no sleep: short sleeps,
+// the flag read between them.
+void SleepUntil(std::int64_t deadlineNs) {
+    for (;;) {
+        const std::int64_t now = RealMonotonicNs();
+        if (now >= deadlineNs || Interrupted())
+            return;
+        Sleep(static_cast<DWORD>(std::min<std::int64_t>(10, (deadlineNs - now) / 1000000 + 1)));
+    }
 }
 
 } // namespace tools::common

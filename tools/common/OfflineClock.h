@@ -29,8 +29,5 @@ void StopOfflineClock();
 // host times itself with this: std::chrono::steady_clock would read virtual
 // time while the offline clock runs.
 std::int64_t RealMonotonicNs();
-// Sleeps until RealMonotonicNs() reaches deadlineNs, or a SIGINT or SIGTERM
-// comes (Interrupted()).
-void SleepUntil(std::int64_t deadlineNs);
 
 } // namespace tools::common

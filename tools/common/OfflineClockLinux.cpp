@@ -6,8 +6,6 @@
 // (Mesa, the host) the real clock. No GL; the globals mirror the C library's.
 #include "tools/common/OfflineClock.h"
 
-#include "tools/common/Interrupt.h"
-
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/syscall.h>
@@ -189,15 +187,6 @@ std::int64_t RealMonotonicNs() {
     timespec ts{};
     RealClock()(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void SleepUntil(std::int64_t deadlineNs) {
-    // Real time straight from the kernel: sleeping never meets the offline clock.
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
-    ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !Interrupted()) {
-    }
 }
 
 } // namespace tools::common

@@ -7,14 +7,10 @@
 #include "tools/common/OfflineClockWin32.h"
 #include "tools/common/OfflineClock.h"
 
-#include "tools/common/Interrupt.h"
-
 #include <windows.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
-#include <time.h>
 
 namespace tools::common {
 
@@ -188,15 +184,6 @@ std::int64_t RealMonotonicNs() {
     QueryPerformanceFrequency(&frequency);
     const std::int64_t f = frequency.QuadPart;
     return count.QuadPart / f * NsPerSecond + count.QuadPart % f * NsPerSecond / f;
-}
-
-void SleepUntil(std::int64_t deadlineNs) {
-    // Real time straight from the kernel: sleeping never meets the offline clock.
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(deadlineNs / 1000000000);
-    ts.tv_nsec = static_cast<long>(deadlineNs % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !Interrupted()) {
-    }
 }
 
 } // namespace tools::common
