@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,10 @@ struct BadProgram {
     const char* fragment;
     const char* prefix;
 };
+// A case is shown by its name, not by its bytes.
+void PrintTo(const BadProgram& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FfglShaderFailure : public GlTest, public testing::WithParamInterface<BadProgram> {};
 
@@ -373,6 +379,10 @@ struct SizeCase {
     GLsizei height;
     bool allocates;
 };
+// A case is shown by its name, not by its bytes.
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FfglFboSize : public FfglFbo, public testing::WithParamInterface<SizeCase> {};
 
@@ -495,6 +505,10 @@ struct ScopeKind {
     ScopeNames (*make)();
     void (*free)(const ScopeNames&);
 };
+// A case is shown by its name, not by its bytes.
+void PrintTo(const ScopeKind& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const ScopeKind ScopeKinds[] = {
     {"Shader", GL_CURRENT_PROGRAM, 0, [](GLuint p) { glUseProgram(p); }, Open<ffglex::ScopedShaderBinding>,

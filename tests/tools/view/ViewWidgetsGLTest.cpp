@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -95,6 +97,10 @@ struct ColourCase {
     std::vector<ParameterDescription> table;
     std::vector<std::string> expected;
 };
+// A case is shown by its name, not by its bytes.
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ViewWidgetsColour : public ::testing::TestWithParam<ColourCase> {};
 

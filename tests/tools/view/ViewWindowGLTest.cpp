@@ -11,6 +11,8 @@
 #include "tools/common/Background.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <stb/stb_image_write.h>
 
 #include <array>
@@ -108,6 +110,10 @@ struct FakeCase {
     Rgb colour;
     std::vector<std::string> said;
 };
+// A case is shown by its name, not by its bytes.
+void PrintTo(const FakeCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ViewWindowFake : public ViewWindow, public ::testing::WithParamInterface<FakeCase> {};
 
