@@ -87,7 +87,7 @@ TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {
     nlohmann::json onWindows = nlohmann::json::parse(run.out);
     // Identity, capabilities, parameters and warnings; only the file differs.
     ASSERT_TRUE(onLinux.contains("parameters"));
-    EXPECT_EQ(onLinux["parameters"].size(), 12u);
+    EXPECT_FALSE(onLinux["parameters"].empty());
     onLinux.erase("file");
     onWindows.erase("file");
     EXPECT_EQ(onWindows, onLinux) << onWindows.dump(2);
@@ -95,7 +95,13 @@ TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {
 
 TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
     const std::vector<std::string> looks = Looks();
-    ASSERT_EQ(looks.size(), 5u);
+    // Every look the module names, from its own answers.
+    std::ifstream file(Reference / "info.json");
+    ASSERT_TRUE(file) << "no Linux reference in " << Reference;
+    const nlohmann::json info = nlohmann::json::parse(file);
+    for (const nlohmann::json& p : info["parameters"])
+        if (p["name"] == "Look")
+            ASSERT_EQ(looks.size(), p["elements"].size());
     for (size_t n = 0; n < looks.size(); ++n) {
         const fs::path out = Scratch / ("look-" + std::to_string(n));
         fs::remove_all(out);

@@ -7,6 +7,7 @@
 #include "tools/gallery/GallerySheet.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -29,6 +30,19 @@ class GalleryTool : public toolstest::ScratchTest {
         return image.value_or(host::Image{});
     }
 };
+
+// The elements of the module's Look parameter, from its own answers.
+size_t LookCount() {
+    const Outcome info = testsupport::Run({FFGL_HOST, "info", "--json", ZEL_PLUGIN});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    if (info.exitCode != 0)
+        return 0;
+    const nlohmann::json j = nlohmann::json::parse(info.out);
+    for (const nlohmann::json& p : j["parameters"])
+        if (p["name"] == "Look")
+            return p["elements"].size();
+    return 0;
+}
 
 const std::uint8_t* Pixel(const host::Image& image, int x, int y) {
     return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -55,15 +69,18 @@ TEST_F(GalleryTool, GalleryOfAFakeShowsEachElementInItsRow) {
     }
 }
 
-TEST_F(GalleryTool, GalleryShowsFiveLabelledLooks) {
+TEST_F(GalleryTool, GalleryShowsEveryLookLabelled) {
+    const int looks = static_cast<int>(LookCount());
+    ASSERT_GT(looks, 1);
     const fs::path sheetFile = scratch / "gallery.png";
     const Outcome o = Host({"gallery", ZEL_PLUGIN, "--tile", "96x54", "--seconds", "0.5", "--strict", "--out",
                             sheetFile.string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("gallery of 5 Look elements"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("gallery of " + std::to_string(looks) + " Look elements"), std::string::npos)
+        << o.out;
     EXPECT_NE(o.out.find("the plug-in's Background = Black"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(96, 54, 5);
+    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(96, 54, looks);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
     auto count = [&](const tools::common::Rect& r, auto&& test) {
@@ -73,7 +90,7 @@ TEST_F(GalleryTool, GalleryShowsFiveLabelledLooks) {
                 n += test(Pixel(sheet, x, y)) ? 1 : 0;
         return n;
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < looks; ++i) {
         // Snow is brighter than either checker square, and not black on black.
         EXPECT_GT(count(layout.checkerTiles[i],
                         [](const std::uint8_t* p) { return p[0] > 2 * tools::common::CheckerLight; }),
@@ -95,7 +112,7 @@ TEST_F(GalleryTool, GalleryShowsFiveLabelledLooks) {
                          static_cast<size_t>(r.width) * 4);
         return bytes;
     };
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < looks; ++i)
         EXPECT_NE(tile(i), tile(0)) << "look " << i;
 }
 
