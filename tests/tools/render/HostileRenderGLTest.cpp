@@ -97,6 +97,40 @@ std::string Path(const fs::path& bin) {
     return "PATH=" + bin.string() + ":/usr/bin:/bin";
 }
 
+// The fake at 8 x 4 on the offline clock, then more.
+std::vector<std::string> Render(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"render", FAKE_PLUGIN, "--size", "8x4", "--offline"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A sheet of the fake's Mode elements, then more.
+std::vector<std::string> Gallery(const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"gallery", FAKE_PLUGIN, "--over", "Mode"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+const std::string FramesExpected = "--frames expects a whole number from 1 to 86400000, not '";
+const std::string SecondsExpected = "--seconds expects a decimal number more than 0 and at most 86400, not '";
+
+void TenOlderFrames(const fs::path& dir) {
+    for (int n = 0; n < 10; ++n)
+        WritePicture(dir / "f" / tools::render::FrameName(n), 16, 16);
+    WriteText(dir / "f" / "notes.txt", "mine");
+}
+
+// Every PNG in the row's f/ is width x height.
+std::function<void(const fs::path&)> FramesOfSize(int width, int height) {
+    return [width, height](const fs::path& dir) {
+        for (const auto& e : fs::directory_iterator(dir / "f")) {
+            if (e.path().extension() == ".png") {
+                EXPECT_EQ(PngSize(e.path()), std::make_pair(width, height)) << e.path();
+            }
+        }
+    };
+}
+
 class HostileRender : public toolstest::ScratchTest {
   protected:
     fs::path RowDir(const Row& row, size_t i) {
@@ -153,160 +187,154 @@ class HostileRender : public toolstest::ScratchTest {
 
 // --- command lines -------------------------------------------------------------
 
-TEST_F(HostileRender, CommandLines) {
-    const std::string fake = FAKE_PLUGIN;
-    const std::vector<std::string> tiny = {"render", fake, "--size", "8x4", "--offline"};
-    auto render = [&](std::vector<std::string> more) {
-        std::vector<std::string> args = tiny;
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    };
-    const std::string numberExpected = "--frames expects a whole number from 1 to 86400000, not '";
-    const std::string secondsExpected =
-        "--seconds expects a decimal number more than 0 and at most 86400, not '";
-    auto tenOlderFrames = [](const fs::path& dir) {
-        for (int n = 0; n < 10; ++n)
-            WritePicture(dir / "f" / tools::render::FrameName(n), 16, 16);
-        WriteText(dir / "f" / "notes.txt", "mine");
-    };
-    auto framesOfSize = [](int width, int height) {
-        return [width, height](const fs::path& dir) {
-            for (const auto& e : fs::directory_iterator(dir / "f")) {
-                if (e.path().extension() == ".png") {
-                    EXPECT_EQ(PngSize(e.path()), std::make_pair(width, height)) << e.path();
-                }
-            }
-        };
-    };
-    const std::string longName(300, 'a');
-    const std::vector<Row> rows = {
-        // Numbers are decimal, positive and in range.
-        {"negative frames", render({"--frames", "-1", "--out", "@/f"}), 2, numberExpected + "-1'", {}},
-        {"no frames", render({"--frames", "0", "--out", "@/f"}), 2, numberExpected + "0'", {}},
-        {"leading zero is decimal", render({"--frames", "010", "--out", "@/f"}), 0, "rendered 10 frames",
+// render's numbers: decimal, positive and in range.
+TEST_F(HostileRender, RenderNumbersAreDecimalPositiveAndInRange) {
+    RunRows({
+        {"negative frames", Render({"--frames", "-1", "--out", "@/f"}), 2, FramesExpected + "-1'", {}},
+        {"no frames", Render({"--frames", "0", "--out", "@/f"}), 2, FramesExpected + "0'", {}},
+        {"leading zero is decimal", Render({"--frames", "010", "--out", "@/f"}), 0, "rendered 10 frames",
          FrameFiles("f", 10)},
-        {"hex frames", render({"--frames", "0x10", "--out", "@/f"}), 2, numberExpected + "0x10'", {}},
+        {"hex frames", Render({"--frames", "0x10", "--out", "@/f"}), 2, FramesExpected + "0x10'", {}},
         {"too many frames",
-         render({"--frames", "99999999999999999999", "--out", "@/f"}),
+         Render({"--frames", "99999999999999999999", "--out", "@/f"}),
          2,
-         numberExpected,
+         FramesExpected,
          {}},
-        {"plus sign", render({"--frames", "+3", "--out", "@/f"}), 2, numberExpected + "+3'", {}},
-        {"hex seconds", render({"--seconds", "0x10", "--out", "@/f"}), 2, secondsExpected + "0x10'", {}},
+        {"plus sign", Render({"--frames", "+3", "--out", "@/f"}), 2, FramesExpected + "+3'", {}},
+        {"hex seconds", Render({"--seconds", "0x10", "--out", "@/f"}), 2, SecondsExpected + "0x10'", {}},
         {"seconds past a double",
-         render({"--seconds", "1e39", "--out", "@/f"}),
+         Render({"--seconds", "1e39", "--out", "@/f"}),
          2,
-         secondsExpected + "1e39'",
+         SecondsExpected + "1e39'",
          {}},
         {"seconds past any",
-         render({"--seconds", "1e400", "--out", "@/f"}),
+         Render({"--seconds", "1e400", "--out", "@/f"}),
          2,
-         secondsExpected + "1e400'",
+         SecondsExpected + "1e400'",
          {}},
-        {"infinite seconds", render({"--seconds", "inf", "--out", "@/f"}), 2, secondsExpected + "inf'", {}},
-        {"huge seconds", render({"--seconds", "1e300", "--out", "@/f"}), 2, secondsExpected + "1e300'", {}},
-        {"nan seconds", render({"--seconds", "nan", "--out", "@/f"}), 2, secondsExpected + "nan'", {}},
-        {"negative seconds", render({"--seconds", "-1", "--out", "@/f"}), 2, secondsExpected + "-1'", {}},
-        {"zero seconds", render({"--seconds", "0", "--out", "@/f"}), 2, secondsExpected + "0'", {}},
+        {"infinite seconds", Render({"--seconds", "inf", "--out", "@/f"}), 2, SecondsExpected + "inf'", {}},
+        {"huge seconds", Render({"--seconds", "1e300", "--out", "@/f"}), 2, SecondsExpected + "1e300'", {}},
+        {"nan seconds", Render({"--seconds", "nan", "--out", "@/f"}), 2, SecondsExpected + "nan'", {}},
+        {"negative seconds", Render({"--seconds", "-1", "--out", "@/f"}), 2, SecondsExpected + "-1'", {}},
+        {"zero seconds", Render({"--seconds", "0", "--out", "@/f"}), 2, SecondsExpected + "0'", {}},
         {"seconds in no frame",
-         render({"--seconds", "0.001", "--out", "@/f"}),
+         Render({"--seconds", "0.001", "--out", "@/f"}),
          2,
          "--seconds 0.001 gives no frame",
          {}},
-        {"seconds with an exponent", render({"--seconds", "5e-2", "--out", "@/f"}), 0, "rendered 3 frames",
+        {"seconds with an exponent", Render({"--seconds", "5e-2", "--out", "@/f"}), 0, "rendered 3 frames",
          FrameFiles("f", 3)},
         {"seconds and frames",
-         render({"--seconds", "1", "--frames", "2", "--out", "@/f"}),
+         Render({"--seconds", "1", "--frames", "2", "--out", "@/f"}),
          2,
          "give --seconds or --frames, not both",
          {}},
-        {"one frame", render({"--frames", "1", "--out", "@/f"}), 0, "rendered 1 frame of 8x4",
+        {"one frame", Render({"--frames", "1", "--out", "@/f"}), 0, "rendered 1 frame of 8x4",
          FrameFiles("f", 1)},
-        {"one frame's file", render({"--frames", "1", "--out", "@/f"}), 0, "\n  frame frame-00000.png in ",
+        {"one frame's file", Render({"--frames", "1", "--out", "@/f"}), 0, "\n  frame frame-00000.png in ",
          FrameFiles("f", 1)},
-        // gallery reads its numbers with the same parser.
+    });
+}
+
+// gallery reads its numbers with the same parser.
+TEST_F(HostileRender, GalleryReadsItsNumbersWithTheSameParser) {
+    RunRows({
         {"gallery zero seconds",
-         {"gallery", fake, "--over", "Mode", "--seconds", "0", "--out", "@/s.png"},
+         Gallery({"--seconds", "0", "--out", "@/s.png"}),
          2,
-         secondsExpected + "0'",
+         SecondsExpected + "0'",
          {}},
         {"gallery negative seconds",
-         {"gallery", fake, "--over", "Mode", "--seconds", "-1", "--out", "@/s.png"},
+         Gallery({"--seconds", "-1", "--out", "@/s.png"}),
          2,
-         secondsExpected + "-1'",
+         SecondsExpected + "-1'",
          {}},
         {"gallery nan seconds",
-         {"gallery", fake, "--over", "Mode", "--seconds", "nan", "--out", "@/s.png"},
+         Gallery({"--seconds", "nan", "--out", "@/s.png"}),
          2,
-         secondsExpected + "nan'",
+         SecondsExpected + "nan'",
          {}},
         {"gallery huge seconds",
-         {"gallery", fake, "--over", "Mode", "--seconds", "1e39", "--out", "@/s.png"},
+         Gallery({"--seconds", "1e39", "--out", "@/s.png"}),
          2,
-         secondsExpected + "1e39'",
+         SecondsExpected + "1e39'",
          {}},
-        // A folder holds one render's frames.
-        {"folder with older frames", render({"--frames", "3", "--out", "@/f"}), 1,
+    });
+}
+
+// A folder holds one render's frames.
+TEST_F(HostileRender, AFramesFolderHoldsOneRender) {
+    const std::string longName(300, 'a');
+    RunRows({
+        {"folder with older frames", Render({"--frames", "3", "--out", "@/f"}), 1,
          "already holds 10 frame(s) of another render (--overwrite removes them first)",
-         FrameFiles("f", 10, {"f/notes.txt"}), tenOlderFrames, framesOfSize(16, 16)},
-        {"older frames overwritten", render({"--frames", "3", "--out", "@/f", "--overwrite"}), 0,
-         "rendered 3 frames", FrameFiles("f", 3, {"f/notes.txt"}), tenOlderFrames, framesOfSize(8, 4)},
+         FrameFiles("f", 10, {"f/notes.txt"}), TenOlderFrames, FramesOfSize(16, 16)},
+        {"older frames overwritten", Render({"--frames", "3", "--out", "@/f", "--overwrite"}), 0,
+         "rendered 3 frames", FrameFiles("f", 3, {"f/notes.txt"}), TenOlderFrames, FramesOfSize(8, 4)},
         {"folder name too long",
-         render({"--frames", "2", "--out", "@/" + longName + "/f"}),
+         Render({"--frames", "2", "--out", "@/" + longName + "/f"}),
          1,
          "cannot make the output folder " + (scratch / "row").string(),
          {}},
         {"folder name too long, the reason",
-         render({"--frames", "2", "--out", "@/" + longName}),
+         Render({"--frames", "2", "--out", "@/" + longName}),
          1,
          ": File name too long",
          {}},
         {"a file in the folder's way",
-         render({"--frames", "2", "--out", "@/f"}),
+         Render({"--frames", "2", "--out", "@/f"}),
          1,
          "cannot make the output folder",
          {"f"},
          [](const fs::path& dir) { WriteText(dir / "f", "x"); }},
-        // gallery's sheet is one file, replaced only when asked.
+    });
+}
+
+// gallery's sheet is one file, replaced only when asked.
+TEST_F(HostileRender, GallerysSheetIsOneFileReplacedOnlyWhenAsked) {
+    RunRows({
         {"existing sheet",
-         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png"},
+         Gallery({"--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png"}),
          1,
          "s.png already exists (--overwrite replaces it)",
          {"s.png"},
          [](const fs::path& dir) { WritePicture(dir / "s.png", 1, 1); },
          [](const fs::path& dir) { EXPECT_EQ(PngSize(dir / "s.png"), std::make_pair(1, 1)); }},
         {"existing sheet overwritten",
-         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png",
-          "--overwrite"},
+         Gallery({"--tile", "8x8", "--seconds", "0.1", "--out", "@/s.png", "--overwrite"}),
          0,
          "written to",
          {"s.png"},
          [](const fs::path& dir) { WritePicture(dir / "s.png", 1, 1); },
          [](const fs::path& dir) { EXPECT_NE(PngSize(dir / "s.png"), std::make_pair(1, 1)); }},
         {"gallery of one frame each",
-         {"gallery", fake, "--over", "Mode", "--tile", "8x8", "--seconds", "0.05", "--out", "@/s.png"},
+         Gallery({"--tile", "8x8", "--seconds", "0.05", "--out", "@/s.png"}),
          0,
          "3 Mode elements, 1 frame each",
          {"s.png"}},
         {"sheet onto a folder",
-         {"gallery", fake, "--over", "Mode", "--out", "@/d"},
+         Gallery({"--out", "@/d"}),
          1,
          "is a folder",
          {"d/keep"},
          [](const fs::path& dir) { WriteText(dir / "d" / "keep", "x"); }},
-        // A failing frame says why, from the host's checks, before failing.
+    });
+}
+
+// A failing frame says why, from the host's checks, before failing.
+TEST_F(HostileRender, AFailingFrameSaysWhatTheChecksSaw) {
+    RunRows({
         {"failing frame",
-         render({"--set", "Level=4", "--frames", "3", "--out", "@/f"}),
+         Render({"--set", "Level=4", "--frames", "3", "--out", "@/f"}),
          5,
          "error: after ProcessOpenGL: GL error: GL_INVALID_ENUM",
          {}},
         {"failing gallery frame",
-         {"gallery", fake, "--over", "Mode", "--set", "Level=4", "--out", "@/s.png"},
+         Gallery({"--set", "Level=4", "--out", "@/s.png"}),
          5,
          "error: after ProcessOpenGL: GL error: GL_INVALID_ENUM",
          {}},
-    };
-    RunRows(rows);
+    });
 }
 
 TEST_F(HostileRender, FailingFrameSaysWhyBeforeItFails) {
