@@ -1,9 +1,10 @@
 // ffgl-host given what a hostile or careless user gives it: damaged modules,
 // FIFOs, dashed paths, a full output, odd numbers. Each row is one command
-// line run as a subprocess: its exit code, what it says, and what it leaves
-// in the scratch folder. Every run is under `timeout`, so a hang fails its
-// row instead of stalling the suite.
+// line run as a subprocess: its exit code, what it says, and that it leaves
+// the scratch folder as it was. Every run is under `timeout`, so a hang fails
+// its row instead of stalling the suite.
 #include "support/Subprocess.h"
+#include "tests/tools/HostileRow.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,17 +32,7 @@ using testsupport::Outcome;
 // A hang shows as timeout's exit code 124.
 constexpr const char* HangLimitSeconds = "60";
 
-struct Row {
-    Row(std::vector<std::string> args, int exitCode, std::string err = "", std::string out = "",
-        bool devFull = false)
-        : args(std::move(args)), exitCode(exitCode), err(std::move(err)), out(std::move(out)),
-          devFull(devFull) {}
-    std::vector<std::string> args; // after ffgl-host; "@/" stands for the scratch folder
-    int exitCode;
-    std::string err;      // a part of standard error ("" for anything)
-    std::string out;      // a part of standard output ("" for anything)
-    bool devFull = false; // standard output is /dev/full
-};
+using toolstest::HostileRow;
 
 std::string Bytes(const std::string& path) {
     return testsupport::ReadFile(path);
@@ -107,30 +98,23 @@ class HostileHost : public ::testing::Test {
 #endif
     }
 
-    static Outcome Run(const Row& row) {
+    static Outcome Run(const HostileRow& row) {
         std::vector<std::string> args = {"timeout", HangLimitSeconds};
         if (row.devFull) // only the shell can point standard output elsewhere; "$@" keeps the arguments as
                          // they are
             args.insert(args.end(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full"});
-        args.push_back(FFGL_HOST);
-        for (std::string a : row.args) {
-            if (a.rfind("@/", 0) == 0)
-                a = (dir / a.substr(2)).string();
-            args.push_back(a);
-        }
+        const std::vector<std::string> command = toolstest::RowArgs(FFGL_HOST, row.args, dir);
+        args.insert(args.end(), command.begin(), command.end());
         return testsupport::Run(args);
     }
 
-    static void Check(const std::vector<Row>& rows) {
-        for (const Row& row : rows) {
-            std::string line;
-            for (const std::string& a : row.args)
-                line += " " + a;
-            SCOPED_TRACE("ffgl-host" + line);
+    static void Check(const std::vector<HostileRow>& rows) {
+        for (const HostileRow& row : rows) {
+            SCOPED_TRACE(toolstest::RowName(row));
             const Outcome r = Run(row);
             EXPECT_EQ(r.exitCode, row.exitCode) << r.err;
-            EXPECT_TRUE(Contains(r.err, row.err)) << "wanted: " << row.err << "\nstderr: " << r.err;
-            EXPECT_TRUE(Contains(r.out, row.out)) << "wanted: " << row.out << "\nstdout: " << r.out;
+            const std::string& text = row.exitCode == 0 ? r.out : r.err;
+            EXPECT_TRUE(Contains(text, row.says)) << "wanted: " << row.says << "\ngot: " << text;
             // A failure says so in a line or two, never a screenful.
             if (row.exitCode != 0) {
                 EXPECT_LT(r.err.size(), 400u) << r.err;
@@ -154,35 +138,37 @@ std::uint64_t HostileHost::cutEnd = 0;
 TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
     const std::string end = std::to_string(cutEnd);
     Check({
-        {{"info", "@/cut-10.so"}, 4, "truncated: 10 bytes, shorter than an ELF header"},
-        {{"info", "@/cut-100.so"}, 4, "truncated: the program headers end at byte"},
-        {{"info", "@/cut-2000.so"}, 4, "truncated: a loadable segment ends at byte"},
-        {{"info", "@/cut-50000.so"}, 4, "the file has 50000"},
-        {{"info", "@/cut-" + end + ".so"},
+        {"", {"info", "@/cut-10.so"}, 4, "truncated: 10 bytes, shorter than an ELF header"},
+        {"", {"info", "@/cut-100.so"}, 4, "truncated: the program headers end at byte"},
+        {"", {"info", "@/cut-2000.so"}, 4, "truncated: a loadable segment ends at byte"},
+        {"", {"info", "@/cut-50000.so"}, 4, "the file has 50000"},
+        {"",
+         {"info", "@/cut-" + end + ".so"},
          4,
          "a loadable segment ends at byte " + std::to_string(cutEnd + 1)},
-        {{"render", "@/cut-50000.so", "--frames", "1", "--out", "@/"}, 4, "truncated"},
-        {{"view", "@/cut-50000.so", "--frames", "1"}, 4, "truncated"},
-        {{"bench", "@/cut-50000.so", "--quick"}, 4, "truncated"},
-        {{"info", "@/s390.so"}, 4, "built for ELF machine 22"},
-        {{"info", "@/class32.so"}, 4, "a 32-bit ELF file"},
-        {{"info", "@/object.so"}, 4, "an object file, not a shared library"},
-        {{"info", "@/text.so"}, 4, "not an ELF file"},
-        {{"info", "/dev/null"}, 4, "not a regular file (a character device)"},
-        {{"info", "@/pipe.so"}, 4, "not a regular file (a FIFO)"},
-        {{"render", "@/pipe.so", "--frames", "1", "--out", "@/"}, 4, "not a regular file (a FIFO)"},
-        {{"info", DATA_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
+        {"", {"render", "@/cut-50000.so", "--frames", "1", "--out", "@/"}, 4, "truncated"},
+        {"", {"view", "@/cut-50000.so", "--frames", "1"}, 4, "truncated"},
+        {"", {"bench", "@/cut-50000.so", "--quick"}, 4, "truncated"},
+        {"", {"info", "@/s390.so"}, 4, "built for ELF machine 22"},
+        {"", {"info", "@/class32.so"}, 4, "a 32-bit ELF file"},
+        {"", {"info", "@/object.so"}, 4, "an object file, not a shared library"},
+        {"", {"info", "@/text.so"}, 4, "not an ELF file"},
+        {"", {"info", "/dev/null"}, 4, "not a regular file (a character device)"},
+        {"", {"info", "@/pipe.so"}, 4, "not a regular file (a FIFO)"},
+        {"", {"render", "@/pipe.so", "--frames", "1", "--out", "@/"}, 4, "not a regular file (a FIFO)"},
+        {"", {"info", DATA_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
     });
 }
 
 TEST_F(HostileHost, APictureThatIsNotARegularFileIsRefused) {
-    Check({{{"view", FAKE_PLUGIN, "--frames", "1", "--picture", "@/pipe.png"},
+    Check({{"",
+            {"view", FAKE_PLUGIN, "--frames", "1", "--picture", "@/pipe.png"},
             1,
             "pipe.png: not a regular file"}});
 }
 
 TEST_F(HostileHost, PlugInLogTextReachesTheTerminalWithoutControlCharacters) {
-    const Outcome r = Run({{"info", FAKE_PLUGIN_ESCAPES}, 0});
+    const Outcome r = Run({"", {"info", FAKE_PLUGIN_ESCAPES}, 0});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "plug-in log: fake: ?[2J?]0;owned? ?31m initialised\n")) << r.err;
     for (char c : r.err)
@@ -193,25 +179,25 @@ TEST_F(HostileHost, PlugInLogTextReachesTheTerminalWithoutControlCharacters) {
 TEST_F(HostileHost, VersionAtTheTopAndForEveryCommand) {
     const std::string version = std::string("ffgl-host ") + ZEL_VERSION + "\n";
     Check({
-        {{"--version"}, 0, "", version},
-        {{"info", "--version"}, 0, "", version},
-        {{"view", "--version"}, 0, "", version},
-        {{"render", "--version"}, 0, "", version},
-        {{"gallery", "--version"}, 0, "", version},
-        {{"bench", "--version"}, 0, "", version},
+        {"", {"--version"}, 0, version},
+        {"", {"info", "--version"}, 0, version},
+        {"", {"view", "--version"}, 0, version},
+        {"", {"render", "--version"}, 0, version},
+        {"", {"gallery", "--version"}, 0, version},
+        {"", {"bench", "--version"}, 0, version},
     });
 }
 
 TEST_F(HostileHost, OutputThatCannotBeWrittenIsAFailure) {
     const char* full = "cannot write the output: No space left on device";
     Check({
-        {{"info", FAKE_PLUGIN}, 1, full, "", true},
-        {{"info", "--json", FAKE_PLUGIN}, 1, full, "", true},
-        {{"--help"}, 1, full, "", true},
-        {{"--version"}, 1, full, "", true},
-        {{"info", "--help"}, 1, full, "", true},
+        {"", {"info", FAKE_PLUGIN}, 1, full, {}, nullptr, nullptr, true},
+        {"", {"info", "--json", FAKE_PLUGIN}, 1, full, {}, nullptr, nullptr, true},
+        {"", {"--help"}, 1, full, {}, nullptr, nullptr, true},
+        {"", {"--version"}, 1, full, {}, nullptr, nullptr, true},
+        {"", {"info", "--help"}, 1, full, {}, nullptr, nullptr, true},
         // A failure keeps its own exit code.
-        {{"info", "@/cut-10.so"}, 4, "truncated", "", true},
+        {"", {"info", "@/cut-10.so"}, 4, "truncated", {}, nullptr, nullptr, true},
     });
 }
 
@@ -219,35 +205,48 @@ TEST_F(HostileHost, OutputThatCannotBeWrittenIsAFailure) {
 // measured nothing, or lost its pass bench, is a failure and writes no JSON.
 TEST_F(HostileHost, BenchRefusesWhatItCannotMeasure) {
     Check({
-        {{"bench", FAKE_PLUGIN, "--quick", "--runs", "0"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--runs", "0"},
          2,
          "--runs: expects a whole number from 1 to 1000, not '0'"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--runs", "-1"}, 2, "not '-1'"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--frames", "-5"}, 2, "--frames: expects a whole number from 1"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--frames", "0x10"}, 2, "not '0x10'"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--warmup", "-1"},
+        {"", {"bench", FAKE_PLUGIN, "--quick", "--runs", "-1"}, 2, "not '-1'"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--frames", "-5"},
+         2,
+         "--frames: expects a whole number from 1"},
+        {"", {"bench", FAKE_PLUGIN, "--quick", "--frames", "0x10"}, 2, "not '0x10'"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--warmup", "-1"},
          2,
          "--warmup: expects a whole number from 0 to 1000"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "/nonexistent"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--passes", "/nonexistent"},
          3,
          "no such file: /nonexistent (--passes)"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "@/text.so"}, 2, "is not a program this user may run"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "/bin/false", "--json", "@/b.json"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--passes", "@/text.so"},
+         2,
+         "is not a program this user may run"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--passes", "/bin/false", "--json", "@/b.json"},
          1,
          "the pass bench /bin/false did not give its figures"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--only", "nothing like it"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--only", "nothing like it"},
          2,
          "--only nothing like it matches none of the configurations"},
-        {{"bench", FAKE_PLUGIN_NO_FRAMES, "--quick", "--json", "@/b.json"},
+        {"",
+         {"bench", FAKE_PLUGIN_NO_FRAMES, "--quick", "--json", "@/b.json"},
          1,
          "bench: no frame of defaults 160x90 (ProcessOpenGL failed) was measured"},
-        {{"bench", FAKE_PLUGIN, "--quick", "--json", "@/no-such-folder/b.json"}, 1, "no-such-folder"},
+        {"", {"bench", FAKE_PLUGIN, "--quick", "--json", "@/no-such-folder/b.json"}, 1, "no-such-folder"},
     });
 }
 
 TEST_F(HostileHost, BenchCountsAreDecimalAndAWarmupOfNoneIsAChoice) {
     const fs::path json = dir / "counts.json";
-    const Outcome r = Run({{"bench", FAKE_PLUGIN, "--quick", "--frames", "010", "--warmup", "0", "--runs",
+    const Outcome r = Run({"",
+                           {"bench", FAKE_PLUGIN, "--quick", "--frames", "010", "--warmup", "0", "--runs",
                             "02", "--only", "160x90", "--json", json.string()},
                            0});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -261,12 +260,12 @@ TEST_F(HostileHost, BenchCountsAreDecimalAndAWarmupOfNoneIsAChoice) {
 }
 
 TEST_F(HostileHost, HelpTextsNameTheirValuesPlainly) {
-    const Outcome top = Run({{"--help"}, 0});
+    const Outcome top = Run({"", {"--help"}, 0});
     EXPECT_TRUE(Contains(top.out, "inspect, view, render and measure")) << top.out;
     EXPECT_FALSE(Contains(top.out, "headless")) << "view opens a window\n" << top.out;
     for (const char* verb : {"info", "view", "render", "gallery", "bench"}) {
         SCOPED_TRACE(verb);
-        const Outcome r = Run({{verb, "--help"}, 0});
+        const Outcome r = Run({"", {verb, "--help"}, 0});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(Contains(r.out, std::string("Usage: ffgl-host ") + verb + " [OPTIONS] PATH\n")) << r.out;
         EXPECT_TRUE(Contains(r.out, "  PATH REQUIRED ")) << r.out;
@@ -278,31 +277,42 @@ TEST_F(HostileHost, HelpTextsNameTheirValuesPlainly) {
 
 TEST_F(HostileHost, MessagesGiveTheReasonAndTheLimit) {
     Check({
-        {{"view", FAKE_PLUGIN, "--frames", "0"},
+        {"",
+         {"view", FAKE_PLUGIN, "--frames", "0"},
          2,
          "--frames: expects a whole number from 1 to 999999999, not '0'"},
-        {{"view", FAKE_PLUGIN, "--frames", "-3"}, 2, "not '-3'"},
-        {{"render", FAKE_PLUGIN, "--fps", "1001", "--out", "@/"},
+        {"", {"view", FAKE_PLUGIN, "--frames", "-3"}, 2, "not '-3'"},
+        {"",
+         {"render", FAKE_PLUGIN, "--fps", "1001", "--out", "@/"},
          2,
          "--fps expects a rate from 1/1000 to 1000 frames a second"},
-        {{"render", FAKE_PLUGIN, "--fps", "1/1001", "--out", "@/"}, 2, "from 1/1000 to 1000"},
-        {{"info", "-odd.so"}, 2, "a PATH that starts with '-' goes after --, e.g. ffgl-host info -- -odd.so"},
-        {{"render", "--frames", "1", "-odd.so"}, 2, "ffgl-host render -- -odd.so"},
-        {{"info", "--", "-odd.so"}, 3, "no such file: -odd.so"},
-        {{"view", FAKE_PLUGIN, "--key-at", "1", "Enter"},
+        {"", {"render", FAKE_PLUGIN, "--fps", "1/1001", "--out", "@/"}, 2, "from 1/1000 to 1000"},
+        {"",
+         {"info", "-odd.so"},
+         2,
+         "a PATH that starts with '-' goes after --, e.g. ffgl-host info -- -odd.so"},
+        {"", {"render", "--frames", "1", "-odd.so"}, 2, "ffgl-host render -- -odd.so"},
+        {"", {"info", "--", "-odd.so"}, 3, "no such file: -odd.so"},
+        {"",
+         {"view", FAKE_PLUGIN, "--key-at", "1", "Enter"},
          2,
          "one of the keys P, Space, N, T, R, S, B, H, Q or Esc"},
-        {{"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "3", "R"},
+        {"",
+         {"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "3", "R"},
          2,
          "--key-at 3 comes after the last frame; with --frames 3 it must be at most 2"},
-        {{"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "1", "Esc", "--key-at", "9", "P"},
+        {"",
+         {"view", FAKE_PLUGIN, "--frames", "3", "--key-at", "1", "Esc", "--key-at", "9", "P"},
          2,
          "--key-at 9 comes after"},
-        {{"view", FAKE_PLUGIN, "--frames", "3", "--resize-at", "5", "10x10"}, 2, "--resize-at 5 comes after"},
+        {"",
+         {"view", FAKE_PLUGIN, "--frames", "3", "--resize-at", "5", "10x10"},
+         2,
+         "--resize-at 5 comes after"},
         // A missing PATH without a dashed argument gets no such hint.
-        {{"info", "--json"}, 2, "PATH is required"},
+        {"", {"info", "--json"}, 2, "PATH is required"},
     });
-    const Outcome plain = Run({{"info", "--json"}, 2});
+    const Outcome plain = Run({"", {"info", "--json"}, 2});
     EXPECT_FALSE(Contains(plain.err, "goes after --")) << plain.err;
 }
 

@@ -5,6 +5,7 @@
 // row may leave a file under its final name that is not complete.
 #include "host/Png.h"
 #include "support/Subprocess.h"
+#include "tests/tools/HostileRow.h"
 #include "tests/tools/ScratchTest.h"
 #include "tools/render/FrameFolder.h"
 #include "tools/render/RenderVideo.h"
@@ -29,20 +30,7 @@ using testsupport::Finished;
 // up as a failure at this point instead of a stuck test run.
 constexpr double RowTimeoutSeconds = 60;
 
-struct Row {
-    const char* what;
-    // After the program name; "@" at the start of an argument is the row's folder.
-    std::vector<std::string> args;
-    int exitCode;
-    // Found in stderr, or in stdout when the row succeeds.
-    std::string says;
-    // Every file under the row's folder afterwards, sorted.
-    std::vector<std::string> left;
-    // Files put in the row's folder before the run.
-    std::function<void(const fs::path&)> prepare = nullptr;
-    // Further checks of what was left.
-    std::function<void(const fs::path&)> check = nullptr;
-};
+using toolstest::HostileRow;
 
 std::vector<std::string> FrameFiles(const std::string& dir, int count, std::vector<std::string> more = {}) {
     for (int n = 0; n < count; ++n)
@@ -133,18 +121,12 @@ std::function<void(const fs::path&)> FramesOfSize(int width, int height) {
 
 class HostileRender : public toolstest::ScratchTest {
   protected:
-    fs::path RowDir(const Row& row, size_t i) {
+    fs::path RowDir(const HostileRow& row, size_t i) {
         const fs::path dir = scratch / ("row" + std::to_string(i));
         fs::create_directories(dir);
         if (row.prepare)
             row.prepare(dir);
         return dir;
-    }
-    std::vector<std::string> Args(const std::vector<std::string>& args, const fs::path& dir) {
-        std::vector<std::string> out = {FFGL_HOST};
-        for (const std::string& a : args)
-            out.push_back(!a.empty() && a[0] == '@' ? dir.string() + a.substr(1) : a);
-        return out;
     }
     // Every file under dir, relative and sorted; a temporary file is a failure.
     static std::vector<std::string> Left(const fs::path& dir) {
@@ -165,21 +147,23 @@ class HostileRender : public toolstest::ScratchTest {
             if (e.is_regular_file() && e.path().extension() == ".png")
                 PngSize(e.path());
     }
-    void Expect(const Row& row, const fs::path& dir, const Finished& o) {
-        EXPECT_FALSE(o.timedOut) << row.what << ": still running after " << RowTimeoutSeconds << " s";
-        EXPECT_EQ(o.exitCode, row.exitCode) << row.what << "\n" << o.err;
+    void Expect(const HostileRow& row, const fs::path& dir, const Finished& o) {
+        const std::string what = toolstest::RowName(row);
+        EXPECT_FALSE(o.timedOut) << what << ": still running after " << RowTimeoutSeconds << " s";
+        EXPECT_EQ(o.exitCode, row.exitCode) << what << "\n" << o.err;
         const std::string& text = row.exitCode == 0 ? o.out : o.err;
-        EXPECT_NE(text.find(row.says), std::string::npos) << row.what << " should say: " << row.says << "\n"
+        EXPECT_NE(text.find(row.says), std::string::npos) << what << " should say: " << row.says << "\n"
                                                           << text;
-        EXPECT_EQ(Left(dir), row.left) << row.what;
+        EXPECT_EQ(Left(dir), row.left) << what;
         CompletePngs(dir);
         if (row.check)
             row.check(dir);
     }
-    void RunRows(const std::vector<Row>& rows, const std::vector<std::string>& env = {}) {
+    void RunRows(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {}) {
         for (size_t i = 0; i < rows.size(); ++i) {
             const fs::path dir = RowDir(rows[i], i);
-            testsupport::Child child = testsupport::Start(Args(rows[i].args, dir), env);
+            testsupport::Child child =
+                testsupport::Start(toolstest::RowArgs(FFGL_HOST, rows[i].args, dir), env);
             Expect(rows[i], dir, testsupport::Wait(child, RowTimeoutSeconds));
         }
     }
@@ -383,7 +367,7 @@ TEST_F(HostileRender, VideoWriterRows) {
         return args;
     };
     struct FakeRow {
-        Row row;
+        HostileRow row;
         std::string script;
     };
     // The output is ffmpeg's last argument, "file:PATH".
@@ -422,7 +406,8 @@ TEST_F(HostileRender, VideoWriterRows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const fs::path dir = RowDir(rows[i].row, i);
         const fs::path bin = FakeFfmpeg(scratch / ("bin" + std::to_string(i)), rows[i].script);
-        testsupport::Child child = testsupport::Start(Args(rows[i].row.args, dir), {Path(bin)});
+        testsupport::Child child =
+            testsupport::Start(toolstest::RowArgs(FFGL_HOST, rows[i].row.args, dir), {Path(bin)});
         Expect(rows[i].row, dir, testsupport::Wait(child, RowTimeoutSeconds));
     }
 }
@@ -485,9 +470,10 @@ TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        Row row{c.what, c.args, c.exitCode, "interrupted", {}};
+        HostileRow row{c.what, c.args, c.exitCode, "interrupted", {}};
         const fs::path dir = RowDir(row, i);
-        const Finished o = Interrupt(Args(c.args, dir), c.signal, c.framesLeft ? dir / "f" : fs::path());
+        const Finished o = Interrupt(toolstest::RowArgs(FFGL_HOST, c.args, dir), c.signal,
+                                     c.framesLeft ? dir / "f" : fs::path());
         EXPECT_FALSE(o.timedOut) << c.what;
         EXPECT_EQ(o.exitCode, c.exitCode) << c.what << " (signal " << o.signal << ")\n" << o.err;
         EXPECT_NE(o.err.find("interrupted"), std::string::npos) << o.err;
@@ -538,7 +524,7 @@ class FullDisk : public HostileRender {
         if (probe.exitCode != 0)
             GTEST_SKIP() << "no private mount namespace here (unshare -rm, mount -t tmpfs): " << probe.err;
     }
-    void RunFull(const std::vector<Row>& rows, const std::vector<std::string>& env = {}) {
+    void RunFull(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {}) {
         for (size_t i = 0; i < rows.size(); ++i) {
             const fs::path dir = scratch / ("row" + std::to_string(i));
             const fs::path disk = dir / "disk";
@@ -546,7 +532,7 @@ class FullDisk : public HostileRender {
             fs::create_directories(disk);
             fs::create_directories(left);
             std::string command;
-            for (const std::string& a : Args(rows[i].args, disk))
+            for (const std::string& a : toolstest::RowArgs(FFGL_HOST, rows[i].args, disk))
                 command += " '" + a + "'";
             const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() +
                                        "' || exit 99; " + "mkdir -p '" + disk.string() + "/f'; " +
