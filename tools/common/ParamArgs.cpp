@@ -44,6 +44,15 @@ std::string Number(float value) {
 
 } // namespace
 
+void AddSetOption(CLI::App* app, std::vector<std::string>* sets, const std::string& description) {
+    app->add_option("--set", *sets, description)
+        ->type_name("NAME=VALUE")
+        ->type_size(1)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 std::optional<bool> ParseSwitch(const std::string& text) {
     const std::string t = Lower(text);
     if (t == "on" || t == "true" || t == "yes" || t == "1")

@@ -5,6 +5,8 @@
 
 #include "host/Description.h"
 
+#include <CLI/CLI.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ std::optional<std::vector<ParamValue>> ResolveParams(const host::PluginDescripti
                                                      const std::vector<std::string>& assignments,
                                                      std::string* error,
                                                      std::vector<std::string>* warnings = nullptr);
+
+// Adds --set NAME=VALUE, repeatable, one value per --set: an option's value
+// is never taken for a second one, nor the PATH after it.
+void AddSetOption(CLI::App* app, std::vector<std::string>* sets, const std::string& description);
 
 // "on", "off", "true", "false", "yes", "no", "1", "0", any case.
 std::optional<bool> ParseSwitch(const std::string& text);

@@ -237,12 +237,7 @@ common::Command AddGallery(CLI::App& parent) {
     app->add_option("--over", options->over, "The option parameter whose elements are shown")
         ->type_name("NAME")
         ->capture_default_str();
-    app->add_option("--set", options->sets, "Parameter value for every picture, Name=Value (repeatable)")
-        ->type_name("NAME=VALUE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    common::AddSetOption(app, &options->sets, "Parameter value for every picture, Name=Value (repeatable)");
     app->add_flag("--overwrite", options->overwrite, "Replace the sheet if it exists");
     app->add_flag("--strict", options->strict, "Fail on any GL state or GL error problem instead of warning");
     return {app, [options] { return RunGallery(*options); }};

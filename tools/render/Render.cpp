@@ -277,13 +277,9 @@ common::Command AddRender(CLI::App& parent) {
         ->type_name("SECONDS")
         ->default_str("5");
     app->add_option("--frames", options->frames, "Number of frames (instead of --seconds)")->type_name("N");
-    app->add_option("--set", options->sets,
-                    "Parameter value, Name=Value (repeatable): options by element name, switches on/off")
-        ->type_name("NAME=VALUE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    common::AddSetOption(
+        app, &options->sets,
+        "Parameter value, Name=Value (repeatable): options by element name, switches on/off");
     app->add_option("--out", options->out, "Folder for frame-00000.png, frame-00001.png, ...")
         ->type_name("DIR");
     app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4")

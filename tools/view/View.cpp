@@ -5,6 +5,7 @@
 #include "tools/common/Count.h"
 #include "tools/common/Load.h"
 #include "tools/common/Number.h"
+#include "tools/common/ParamArgs.h"
 #include "tools/view/ViewApp.h"
 
 #include <memory>
@@ -126,12 +127,7 @@ common::Command AddView(CLI::App& parent) {
     app->footer(Wrapped("Keys: " + KeysLine() + "."));
     app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
     // One value per --set, so a path after it is not taken for a second value.
-    app->add_option("--set", o.sets, "Parameter value before the first frame, Name=Value (repeatable)")
-        ->type_name("NAME=VALUE")
-        ->type_size(1)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    common::AddSetOption(app, &o.sets, "Parameter value before the first frame, Name=Value (repeatable)");
     app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in")
         ->type_name("FILE");
     app->add_option("--background", args->background,
