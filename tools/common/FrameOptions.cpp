@@ -35,22 +35,27 @@ std::optional<std::int64_t> FramesOption(const std::string& text, std::string* e
 
 std::optional<std::int64_t> FrameCount(const std::string& seconds, const std::string& frames, FrameRate rate,
                                        std::string* error) {
+    // A bad value is the first thing to mend, before the choice between them.
+    const std::optional<std::int64_t> count = frames.empty() ? std::nullopt : FramesOption(frames, error);
+    if (!frames.empty() && !count)
+        return std::nullopt;
     if (!seconds.empty() && !frames.empty()) {
-        *error = "give --seconds or --frames, not both";
+        if (SecondsOption(seconds, error))
+            *error = "give --seconds or --frames, not both";
         return std::nullopt;
     }
-    if (!frames.empty())
-        return FramesOption(frames, error);
+    if (count)
+        return count;
     const std::string length = seconds.empty() ? "5" : seconds;
     const std::optional<double> s = SecondsOption(length, error);
     if (!s)
         return std::nullopt;
-    const std::int64_t count = FramesIn(*s, rate);
-    if (count < 1) {
+    const std::int64_t in = FramesIn(*s, rate);
+    if (in < 1) {
         *error = "nothing to render: --seconds " + length + " gives no frame at this --fps";
         return std::nullopt;
     }
-    return count;
+    return in;
 }
 
 std::optional<common::Background> ParseBackground(const std::string& text) {

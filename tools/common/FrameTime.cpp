@@ -23,6 +23,25 @@ std::optional<std::int64_t> Digits(const std::string& text) {
     return value;
 }
 
+// The decimal names of the NTSC-derived rates, which media tools mean as
+// N * 1000 / 1001: taken literally, 29.97 would tag a clip with a rate no
+// editor or media server expects, and drift from its footage by a frame in
+// about 9 hours.
+std::optional<FrameRate> NtscRate(FrameRate literal) {
+    struct Row {
+        std::int64_t num, den; // the decimal as written
+        std::int64_t ntsc;     // its rate is ntsc / 1001
+    };
+    static const Row rows[] = {
+        {23976, 1000, 24000}, {2997, 100, 30000},   {47952, 1000, 48000},
+        {5994, 100, 60000},   {11988, 100, 120000},
+    };
+    for (const Row& r : rows)
+        if (static_cast<__int128>(literal.num) * r.den == static_cast<__int128>(r.num) * literal.den)
+            return FrameRate{r.ntsc, 1001};
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<FrameRate> ParseFrameRate(const std::string& text) {
@@ -48,6 +67,8 @@ std::optional<FrameRate> ParseFrameRate(const std::string& text) {
         for (size_t i = 0; i < fraction.size(); ++i)
             den *= 10;
         rate = {*w * den + *f, den};
+        if (const std::optional<FrameRate> ntsc = NtscRate(rate))
+            return ntsc;
     } else {
         const auto num = Digits(text);
         if (!num)

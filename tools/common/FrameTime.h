@@ -16,7 +16,8 @@ struct FrameRate {
     double Value() const { return static_cast<double>(num) / static_cast<double>(den); }
 };
 
-// "60", "29.97" or "30000/1001"; at most MaxFramesPerSecond frames a second
+// "60", "12.5" or "30000/1001"; the decimals 23.976, 29.97, 47.952, 59.94
+// and 119.88 (with any trailing zeros) mean N * 1000 / 1001. At most MaxFramesPerSecond frames a second
 // and at least one frame in MaxFramesPerSecond seconds.
 constexpr std::int64_t MaxFramesPerSecond = 1000;
 std::optional<FrameRate> ParseFrameRate(const std::string& text);

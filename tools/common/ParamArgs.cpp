@@ -105,7 +105,12 @@ std::optional<ParamValue> ResolveParam(const host::PluginDescription& descriptio
         std::vector<std::string> elements;
         for (const host::Element& e : p.elements)
             elements.push_back(e.name);
-        const std::optional<size_t> element = Match(elements, value);
+        std::optional<size_t> element = Match(elements, value);
+        // Or its value, as `info` lists it ("Blizzard = 2").
+        const std::optional<float> number = element ? std::nullopt : ParseNumber(value);
+        for (size_t i = 0; number && !element && i < p.elements.size(); ++i)
+            if (p.elements[i].value == *number)
+                element = i;
         if (!element) {
             *error = "unknown element '" + value + "' of " + p.name + "; choose one of " + List(elements);
             return std::nullopt;

@@ -23,9 +23,10 @@ const std::vector<Codec>& Codecs() {
          SizeRule::PadEven,
          {"-preset", "veryfast", "-crf", "20", "-movflags", "+faststart"},
          "opaque, small: previews and sharing"},
+        // hap's encoder takes only rgba; the alpha of "-format hap" is dropped.
         {"hap",
          "hap",
-         "rgb0",
+         "rgba",
          ".mov",
          false,
          false,

@@ -139,11 +139,18 @@ std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, common:
     return frame;
 }
 
-void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
-                  const common::RenderSession& session) {
-    const double wall = static_cast<double>(wallNs) / 1e9;
-    std::printf("rendered %lld frame%s of %dx%d at %s fps, ", static_cast<long long>(run.frames),
-                run.frames == 1 ? "" : "s", run.size.width, run.size.height, options.fps.c_str());
+// The rate as given, and as used when a decimal name stood for N*1000/1001.
+std::string RateText(const std::string& given, common::FrameRate rate) {
+    if (given.find('.') == std::string::npos || rate.den != 1001)
+        return given + " fps";
+    return given + " fps (" + std::to_string(rate.num) + "/" + std::to_string(rate.den) + ")";
+}
+
+// The clock the frames saw, the wall time and the pace.
+void PrintPace(const RenderOptions& options, const Run& run, const Pace& pace, double wall) {
+    std::printf("rendered %lld frame%s of %dx%d at %s, ", static_cast<long long>(run.frames),
+                run.frames == 1 ? "" : "s", run.size.width, run.size.height,
+                RateText(options.fps, run.rate).c_str());
     if (run.clip.offline)
         std::printf("offline clock (%.3f s of plug-in time)\n",
                     static_cast<double>(common::FrameTimeNs(run.frames, run.rate)) / 1e9);
@@ -163,6 +170,20 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
                     pace.late > FewLateFrames
                         ? "; --offline gives every frame its exact time however long it takes"
                         : "");
+}
+
+void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
+                  const common::RenderSession& session) {
+    const double wall = static_cast<double>(wallNs) / 1e9;
+    if (!options.clip.still.empty()) {
+        // One picture has a time but no rate.
+        std::printf("rendered a still of %dx%d at %.3f s of plug-in time, offline clock\n", run.size.width,
+                    run.size.height,
+                    static_cast<double>(common::FrameTimeNs(run.clip.plan.preroll, run.rate)) / 1e9);
+        std::printf("  wall time %.2f s\n", wall);
+    } else {
+        PrintPace(options, run, pace, wall);
+    }
     if (!options.out.empty() && run.frames == 1)
         std::printf("  frame %s in %s\n", FrameName(0).c_str(), options.out.c_str());
     else if (!options.out.empty() && run.frames > 1)
@@ -237,7 +258,8 @@ int RunRender(const RenderOptions& options) {
     if (options.out.empty() && options.video.empty() && options.clip.still.empty())
         return common::Fail(common::ExitUsage,
                             "say where the frames go: --out DIR and/or --video FILE, or --still FILE.png");
-    run.request = {options.video, options.out, run.size, run.rate, run.frames, options.offline};
+    run.request = {options.video, options.out,     run.size,       run.rate,
+                   run.frames,    options.offline, run.background, options.background};
     int clipExit = common::ExitUsage;
     const std::optional<ClipSetup> clip = PlanClip(options.clip, run.request, &clipExit, &error);
     if (!clip)
@@ -271,7 +293,9 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")
         ->type_name("WxH")
         ->capture_default_str();
-    app->add_option("--fps", options->fps, "Frames per second: 60, 29.97 or 30000/1001")
+    app->add_option("--fps", options->fps,
+                    "Frames per second: 60, 12.5 or 30000/1001; 23.976, 29.97, 47.952, 59.94 and 119.88 "
+                    "mean N*1000/1001 (30000/1001 for 29.97)")
         ->type_name("RATE")
         ->capture_default_str();
     app->add_option("--seconds", options->seconds, "Length of the render")
@@ -286,8 +310,8 @@ common::Command AddRender(CLI::App& parent) {
     app->add_option("--video", options->video, "Video file written by ffmpeg (see --codec), e.g. out.mp4")
         ->type_name("FILE");
     app->add_option("--background", options->background,
-                    "transparent (straight-alpha PNG and alpha video), black or checker (opaque); a video "
-                    "without alpha uses black for transparent")
+                    "transparent (straight-alpha PNG and alpha video), black or checker (opaque, also in an "
+                    "alpha codec: alpha all 255); a video without alpha uses black for transparent")
         ->type_name("transparent|black|checker")
         ->capture_default_str();
     app->add_flag("--offline", options->offline,

@@ -135,6 +135,9 @@ bool CheckVideo(const ClipOptions& options, const ClipRequest& request, ClipSetu
     const std::string size = SizeProblem(*setup->codec, request.size);
     if (!size.empty())
         return Refuse(common::ExitUsage, exitCode, error, size);
+    if (options.premultiplied && request.background != common::Background::Transparent)
+        return Refuse(common::ExitUsage, exitCode, error,
+                      "--premultiplied keeps the alpha, which an opaque --background fills: use one of them");
     if (options.premultiplied && std::string(setup->codec->name) == "png")
         return Refuse(common::ExitUsage, exitCode, error,
                       "--premultiplied is refused for png: PNG holds straight alpha by definition");
@@ -172,7 +175,8 @@ bool PlanStill(const ClipOptions& options, const ClipRequest& request, ClipSetup
         return Refuse(common::ExitUsage, exitCode, error, *error);
     if (!HasExtension(options.still, ".png"))
         return Refuse(common::ExitUsage, exitCode, error,
-                      "--still writes a PNG file: name it " + options.still + ".png");
+                      "--still writes a PNG file: name it " +
+                          fs::path(options.still).replace_extension(".png").string());
     if (Taken(options.still, options.overwrite, error))
         return Refuse(common::ExitFailure, exitCode, error, *error);
     setup->plan.preroll = common::FramesIn(*at, setup->plan.rate);
@@ -231,13 +235,15 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
             common::PositiveOption("--loop", options.loop, common::MaxSeconds, error);
         if (!loop)
             return usage(*error);
+        // 0 is a hard cut: a loop that jumps, asked for by name.
         const std::optional<double> crossfade =
-            common::PositiveOption("--crossfade", options.crossfade, common::MaxSeconds, error);
+            common::SecondsOrZeroOption("--crossfade", options.crossfade, error);
         if (!crossfade)
             return usage(*error);
         plan.frames = common::FramesIn(*loop, plan.rate);
         plan.crossfade = common::FramesIn(*crossfade, plan.rate);
-        if (plan.crossfade < 1)
+        setup.hardCut = *crossfade == 0;
+        if (plan.crossfade < 1 && !setup.hardCut)
             return usage("--crossfade " + options.crossfade + " gives no frame at this --fps");
         if (plan.crossfade >= plan.frames)
             return usage("--crossfade must be shorter than --loop");
@@ -298,6 +304,9 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
         if (!codec.alpha)
             std::printf("  no alpha in %s: composited over the --background (black for transparent)\n",
                         codec.name);
+        else if (request.background != common::Background::Transparent)
+            std::printf("  alpha: none, every pixel opaque: composited over the --background %s\n",
+                        request.backgroundName.c_str());
         else if (options.premultiplied)
             std::printf("  alpha: colour left premultiplied; no container ffmpeg writes can say so, so tell "
                         "the player\n");
@@ -311,9 +320,13 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
                     Seconds(static_cast<double>(plan.frames) / fps).c_str(),
                     static_cast<long long>(plan.crossfade),
                     Seconds(static_cast<double>(plan.crossfade) / fps).c_str());
+    if (setup.hardCut)
+        std::printf("  loop of %lld frames (%s) with a hard cut (--crossfade 0): the last frame jumps to the "
+                    "first\n",
+                    static_cast<long long>(plan.frames),
+                    Seconds(static_cast<double>(plan.frames) / fps).c_str());
     if (!options.still.empty())
-        std::printf("  still %s at %s of plug-in time\n", options.still.c_str(),
-                    Seconds(static_cast<double>(common::FrameTimeNs(plan.preroll, plan.rate)) / 1e9).c_str());
+        std::printf("  still %s\n", options.still.c_str());
     else if (plan.preroll > 0)
         std::printf(
             "  pre-roll: %s (%lld frames) drawn before frame 0 and not written, in %lld plug-in "

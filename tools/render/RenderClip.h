@@ -54,6 +54,7 @@ struct ClipSetup {
     const Codec* codec = nullptr; // when there is a video
     bool offline = false;         // loops and stills need the offline clock
     double stallSeconds = DefaultStallSeconds;
+    bool hardCut = false; // a loop asked for with --crossfade 0
 };
 
 struct ClipRequest {
@@ -63,6 +64,8 @@ struct ClipRequest {
     common::FrameRate rate;
     std::int64_t frames = 0; // from --seconds or --frames
     bool offline = false;
+    common::Background background = common::Background::Transparent;
+    std::string backgroundName = "transparent"; // as given
 };
 
 // Checks the options against each other and the machine (ffmpeg's encoders,

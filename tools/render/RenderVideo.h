@@ -28,7 +28,8 @@ bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std
 
 // A readback (premultiplied RGBA, the bottom row first) as the codec takes
 // it: straight alpha, or premultiplied when asked, for codecs with alpha;
-// composited over the background (Transparent reads as Black) for the rest.
+// composited over the background (Transparent reads as Black) for the rest,
+// and for codecs with alpha given an opaque background, alpha all 255.
 host::Image VideoFrame(const Codec& codec, bool premultiplied, common::Background background,
                        const std::vector<std::uint8_t>& bottomUp, common::Size size);
 

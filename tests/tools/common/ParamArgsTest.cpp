@@ -41,12 +41,26 @@ TEST(ResolveParam, Accepted) {
         float value;
     };
     const Case cases[] = {
-        {"Look=Blizzard", 0, 2}, {"Look=Heavy Dora", 0, 1}, {"look=gentle dora", 0, 0},
-        {"Amount=0.8", 1, 0.8f}, {"Amount=1e-1", 1, 0.1f},  {"Wind=-0.25", 2, -0.25f},
-        {"Colour G=0", 3, 0},    {"Credit=on", 4, 1},       {"Credit=OFF", 4, 0},
-        {"Credit=1", 4, 1},      {"Credit=0", 4, 0},        {"Credit=yes", 4, 1},
-        {"Mode=0.5", 7, 0.5f},   {"MODE=0.25", 8, 0.25f},   {"Amount=1e-50", 1, 0},
-        {"Amount=1e-400", 1, 0}, {"Amount=.5", 1, 0.5f},
+        {"Look=Blizzard", 0, 2},
+        {"Look=Heavy Dora", 0, 1},
+        {"look=gentle dora", 0, 0},
+        {"Amount=0.8", 1, 0.8f},
+        {"Amount=1e-1", 1, 0.1f},
+        {"Wind=-0.25", 2, -0.25f},
+        {"Colour G=0", 3, 0},
+        {"Credit=on", 4, 1},
+        {"Credit=OFF", 4, 0},
+        {"Credit=1", 4, 1},
+        {"Credit=0", 4, 0},
+        {"Credit=yes", 4, 1},
+        {"Mode=0.5", 7, 0.5f},
+        {"MODE=0.25", 8, 0.25f},
+        {"Amount=1e-50", 1, 0},
+        {"Amount=1e-400", 1, 0},
+        {"Amount=.5", 1, 0.5f},
+        // An element by its value, as info lists it ("Blizzard = 2").
+        {"Look=2", 0, 2},
+        {"Look=1.0", 0, 1},
     };
     const host::PluginDescription d = Table();
     for (const Case& c : cases) {
@@ -76,7 +90,8 @@ TEST(ResolveParam, RefusedWithAMessageThatHelps) {
         {"Bogus=1", "unknown parameter 'Bogus'; the parameters are \"Look\", \"Amount\""},
         {"Look=Sleet", "unknown element 'Sleet' of Look; choose one of \"Gentle Dora\", \"Heavy Dora\", "
                        "\"Blizzard\""},
-        {"Look=2", "unknown element '2' of Look"},
+        {"Look=3", "unknown element '3' of Look"},
+        {"Look=0.5", "unknown element '0.5' of Look"},
         {"Credit=maybe", "Credit is a switch: give on/off or 1/0, not 'maybe'"},
         {"Amount=lots", "Amount needs a number, not 'lots'"},
         {"Amount=", "Amount needs a number, not ''"},

@@ -27,7 +27,7 @@ TEST(Codecs, EachCodecGetsItsEncoderPixelsAndMatrix) {
     };
     const Row rows[] = {
         {"h264", "libx264", "rgb24", "yuv420p", ".mp4", true},
-        {"hap", "hap", "rgb24", "rgb0", ".mov", false},
+        {"hap", "hap", "rgb24", "rgba", ".mov", false},
         {"hap-alpha", "hap", "rgba", "rgba", ".mov", false},
         {"prores4444", "prores_ks", "rgba", "yuva444p10le", ".mov", true},
         {"png", "png", "rgba", "rgba", ".mov", false},

@@ -220,6 +220,75 @@ TEST_F(HostileRender, RenderNumbersAreDecimalPositiveAndInRange) {
     });
 }
 
+// Frame n of the row's f/ at (0, 0), RGBA.
+std::vector<std::uint8_t> FirstPixel(const fs::path& file) {
+    std::string error;
+    const std::optional<host::Image> image = host::ReadPng(file.string(), &error);
+    EXPECT_TRUE(image) << file << ": " << error;
+    return image ? std::vector<std::uint8_t>(image->pixels.begin(), image->pixels.begin() + 4)
+                 : std::vector<std::uint8_t>();
+}
+
+// What a user writes as they would in other tools: the media rates by their
+// decimal names, an element by the value info lists, a loop with no blend.
+TEST_F(HostileRender, WhatAUserTripsOnIsTakenOrExplained) {
+    const auto blue = [](const fs::path& dir) {
+        // The fake clears to green = Mode / 2: Blue is element value 2.
+        const std::vector<std::uint8_t> pixel = FirstPixel(dir / "f" / tools::render::FrameName(0));
+        ASSERT_EQ(pixel.size(), 4u);
+        EXPECT_EQ(pixel[1], 255);
+    };
+    RunRows({
+        {"no frames beside seconds",
+         Render({"--seconds", "0.5", "--frames", "0", "--out", "@/f"}),
+         2,
+         FramesExpected + "0'",
+         {}},
+        {"bad seconds beside frames",
+         Render({"--seconds", "-1", "--frames", "2", "--out", "@/f"}),
+         2,
+         SecondsExpected + "-1'",
+         {}},
+        {"29.97 is 30000/1001", Render({"--fps", "29.97", "--frames", "2", "--out", "@/f"}), 0,
+         "rendered 2 frames of 8x4 at 29.97 fps (30000/1001), offline clock (0.067 s of plug-in time)",
+         FrameFiles("f", 2)},
+        {"59.94 is 60000/1001", Render({"--fps", "59.94", "--frames", "2", "--out", "@/f"}), 0,
+         "at 59.94 fps (60000/1001)", FrameFiles("f", 2)},
+        {"a rate beside them as written", Render({"--fps", "29.98", "--frames", "2", "--out", "@/f"}), 0,
+         "at 29.98 fps, offline clock (0.067 s", FrameFiles("f", 2)},
+        {"an element by its value", Render({"--set", "Mode=2", "--frames", "1", "--out", "@/f"}), 0,
+         "rendered 1 frame", FrameFiles("f", 1), nullptr, blue},
+        {"an element by its name", Render({"--set", "Mode=Blue", "--frames", "1", "--out", "@/f"}), 0,
+         "rendered 1 frame", FrameFiles("f", 1), nullptr, blue},
+        {"no element of that value",
+         Render({"--set", "Mode=3", "--frames", "1", "--out", "@/f"}),
+         2,
+         "unknown element '3' of Mode",
+         {}},
+        {"a still named .jpg", Render({"--still", "@/y5.jpg"}), 2, "/y5.png\n", {}},
+        {"a still's time, not a rate",
+         Render({"--fps", "20", "--still", "@/s.png", "--at", "0.5"}),
+         0,
+         "rendered a still of 8x4 at 0.500 s of plug-in time, offline clock\n  wall time",
+         {"s.png"}},
+        {"a loop with a hard cut",
+         Render({"--fps", "10", "--loop", "0.5", "--crossfade", "0", "--out", "@/f"}), 0,
+         "loop of 5 frames (0.500 s) with a hard cut (--crossfade 0): the last frame jumps to the first",
+         FrameFiles("f", 5)},
+        {"a hard cut has a plain clip's pre-roll",
+         Render({"--fps", "10", "--loop", "0.5", "--crossfade", "0", "--preroll", "0.2", "--out", "@/f"}), 0,
+         "pre-roll: 0.200 s (2 frames)", FrameFiles("f", 5)},
+        {"no pre-roll for a hard cut",
+         Render({"--fps", "10", "--loop", "0.5", "--crossfade", "0", "--out", "@/f"}), 0,
+         "first\n  sub-steps", FrameFiles("f", 5)},
+        {"a crossfade shorter than a frame",
+         Render({"--fps", "10", "--loop", "0.5", "--crossfade", "0.01", "--out", "@/f"}),
+         2,
+         "--crossfade 0.01 gives no frame at this --fps",
+         {}},
+    });
+}
+
 // gallery reads its numbers with the same parser.
 TEST_F(HostileRender, GalleryReadsItsNumbersWithTheSameParser) {
     RunRows({

@@ -113,6 +113,8 @@ struct CodecRow {
     bool alpha;
     int maxDiff;     // 0: lossless, every channel equal
     double meanDiff; //
+    // An opaque background for an alpha codec: applied, and the alpha all 255.
+    const char* background = nullptr;
 };
 
 TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
@@ -130,19 +132,30 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         // Opaque, over black. Measured: 33 and 4.6 (DXT1), 39 and 4.9.
         {"hap", "c.mov", "codec_name=hap\nwidth=64\nheight=36\npix_fmt=rgb0\n", false, 48, 7},
         {"h264", "c.mp4", "codec_name=h264\nwidth=64\nheight=36\npix_fmt=yuv420p\n", false, 56, 7},
+        {"png", "c.mov", "codec_name=png\nwidth=64\nheight=36\npix_fmt=rgba\n", true, 0, 0, "black"},
+        {"ffv1", "c.mkv", "codec_name=ffv1\nwidth=64\nheight=36\npix_fmt=bgra\n", true, 0, 0, "checker"},
     };
     constexpr int frames = 6;
     for (const CodecRow& row : rows) {
-        const fs::path dir = scratch / row.codec;
+        const std::string background = row.background ? row.background : row.alpha ? "transparent" : "black";
+        const fs::path dir = scratch / (std::string(row.codec) + "-" + background);
         const fs::path video = dir / row.file;
         fs::create_directories(dir);
         const Outcome o =
             Host({"render", ZEL_PLUGIN, "--size", "64x36", "--fps", "30", "--frames", std::to_string(frames),
-                  "--offline", "--set", "Look=Blizzard", "--background", row.alpha ? "transparent" : "black",
-                  "--codec", row.codec, "--video", video.string(), "--out", (dir / "png").string()});
+                  "--offline", "--set", "Look=Blizzard", "--background", background, "--codec", row.codec,
+                  "--video", video.string(), "--out", (dir / "png").string()});
         ASSERT_EQ(o.exitCode, 0) << row.codec << ": " << o.err;
-        EXPECT_NE(o.out.find(std::string("video ") + video.string() + ": " + row.codec), std::string::npos)
+        const std::string format = tools::render::FindCodec(row.codec)->pixelFormat;
+        EXPECT_NE(o.out.find("video " + video.string() + ": " + row.codec + " (" + format + ")"),
+                  std::string::npos)
             << o.out;
+        if (row.background) {
+            EXPECT_NE(
+                o.out.find("alpha: none, every pixel opaque: composited over the --background " + background),
+                std::string::npos)
+                << o.out;
+        }
         EXPECT_NE(o.out.find("Mbit/s"), std::string::npos) << o.out;
 
         const std::string probe = Probe(video);
@@ -167,6 +180,21 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         std::printf("%-11s premultiplied RGBA: largest difference %d, mean %.3f\n", row.codec, most, mean);
         EXPECT_LE(most, row.maxDiff) << row.codec;
         EXPECT_LE(mean, row.meanDiff) << row.codec;
+    }
+}
+
+// The format the table names, and the summary prints, is one the encoder
+// takes: ffmpeg would otherwise pick another behind -loglevel error.
+TEST_F(Clips, EachCodecsFormatIsOneItsEncoderTakes) {
+    for (const tools::render::Codec& c : tools::render::Codecs()) {
+        const Outcome o = testsupport::Run(
+            {tools::common::FindOnPath("ffmpeg"), "-hide_banner", "-h", std::string("encoder=") + c.encoder});
+        ASSERT_EQ(o.exitCode, 0) << c.name << ": " << o.err;
+        const size_t at = o.out.find("Supported pixel formats:");
+        ASSERT_NE(at, std::string::npos) << c.name << ":\n" << o.out;
+        const std::string formats = o.out.substr(at, o.out.find('\n', at) - at) + " ";
+        EXPECT_NE(formats.find(std::string(" ") + c.pixelFormat + " "), std::string::npos)
+            << c.name << " gives " << c.encoder << " " << c.pixelFormat << "; it takes" << formats.substr(24);
     }
 }
 
@@ -247,8 +275,10 @@ TEST_F(Clips, StillsPreRollAndSubStepsKeepThePlainRendersFrames) {
     };
 
     const std::string still = render({"--fps", "20", "--still", (scratch / "s.png").string(), "--at", "0.5"});
-    EXPECT_NE(still.find("still " + (scratch / "s.png").string() + " at 0.500 s"), std::string::npos)
-        << still;
+    // A still has its time and no rate.
+    EXPECT_NE(still.find("rendered a still of 64x36 at 0.500 s of plug-in time"), std::string::npos) << still;
+    EXPECT_NE(still.find("still " + (scratch / "s.png").string()), std::string::npos) << still;
+    EXPECT_EQ(still.find("fps"), std::string::npos) << still;
     EXPECT_EQ(png(scratch / "s.png"), plain(10));
 
     const std::string preroll = render({"--fps", "20", "--frames", "2", "--offline", "--preroll", "0.25",
@@ -341,7 +371,7 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
     struct Row {
         std::vector<std::string> args;
         int exitCode;
-        const char* says;
+        std::string says;
     };
     const std::string v = (scratch / "v").string();
     const std::string taken = (scratch / "taken.mov").string();
@@ -357,7 +387,11 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
          "--premultiplied is refused for png"},
         {{"--premultiplied", "--video", v + ".mp4"}, 2, "--premultiplied needs a codec with alpha; h264"},
         {{"--premultiplied", "--still", v + ".png"}, 2, "--premultiplied is refused for --still"},
-        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file"},
+        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--still", v}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--codec", "ffv1", "--premultiplied", "--background", "black", "--video", v + ".mkv"},
+         2,
+         "--premultiplied keeps the alpha, which an opaque --background fills"},
         {{"--still", v + ".png", "--frames", "3"}, 2, "--still takes its time from --at"},
         {{"--still", v + ".png", "--video", v + ".mp4"}, 2, "--still writes one picture"},
         {{"--at", "2", "--video", v + ".mp4"}, 2, "--at goes with --still"},
