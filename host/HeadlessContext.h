@@ -1,25 +1,27 @@
-// A headless OpenGL 4.1 core context: through EGL without a window (Mesa's
-// surfaceless platform), on Windows through WGL on a hidden window of its own
-// (HeadlessContextWin32.cpp). Owns its display and context; made current on
-// creation.
+// A headless OpenGL 4.1 context, core or compatibility profile: through EGL
+// without a window (Mesa's surfaceless platform), on Windows through WGL on a
+// hidden window of its own (HeadlessContextWin32.cpp). Owns its display and
+// context; made current on creation.
 #pragma once
+
+#include "host/GlContext.h"
 
 #include <memory>
 #include <string>
 
 namespace host {
 
-class HeadlessContext {
+class HeadlessContext : public GlContext {
   public:
-    // Creates and makes current an OpenGL 4.1 core context. On failure returns
-    // null and writes a readable reason into *error.
-    static std::unique_ptr<HeadlessContext> Create(std::string* error);
-    ~HeadlessContext();
+    // Creates and makes current an OpenGL 4.1 context of the profile. On
+    // failure returns null and writes a readable reason into *error.
+    static std::unique_ptr<HeadlessContext> Create(std::string* error, GlProfile profile = GlProfile::Core);
+    ~HeadlessContext() override;
 
     HeadlessContext(const HeadlessContext&) = delete;
     HeadlessContext& operator=(const HeadlessContext&) = delete;
 
-    bool MakeCurrent();
+    bool MakeCurrent() override;
     static void ReleaseCurrent();
 
   private:
