@@ -134,6 +134,9 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime) {
     BindStateCopy(gpu, gpu.stateIndex);
     SendSpriteUniforms(gpu.spriteShader, s, frameTime, gpu.maxPointSize);
     glEnable(GL_PROGRAM_POINT_SIZE);
+    // Core contexts always make gl_PointCoord; compatibility ones only here.
+    if (gpu.compatibilityProfile)
+        glEnable(GL_POINT_SPRITE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindVertexArray(gpu.pointVAO);
@@ -143,6 +146,8 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime) {
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     glDisable(GL_PROGRAM_POINT_SIZE);
+    if (gpu.compatibilityProfile)
+        glDisable(GL_POINT_SPRITE);
     UnbindStateCopy();
     program.EndScope();
 }

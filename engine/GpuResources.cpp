@@ -84,6 +84,11 @@ FFResult InitGL(GpuResources& gpu, const ProgramSources& sources) {
     GLfloat range[2] = {1.0f, 64.0f};
     glGetFloatv(GL_POINT_SIZE_RANGE, range);
     gpu.maxPointSize = LimitPointSize(range[1]);
+    // Asked after the programs built, so the context is 4.1 or later and has
+    // the query. A core context says so; anything else has the old state.
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    gpu.compatibilityProfile = (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0;
     return FF_SUCCESS;
 }
 

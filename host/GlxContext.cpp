@@ -98,15 +98,15 @@ std::string MakeWindow(Display* x, GLXFBConfig config, Colormap* colormap, Windo
     return *window ? "" : "XCreateWindow failed";
 }
 
-std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createContext, GlProfile profile,
+std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createContext, ContextProfile profile,
                         GLXContext* made) {
     const int contextAttribs[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
                                   4,
                                   GLX_CONTEXT_MINOR_VERSION_ARB,
                                   1,
                                   GLX_CONTEXT_PROFILE_MASK_ARB,
-                                  profile == GlProfile::Core ? GLX_CONTEXT_CORE_PROFILE_BIT_ARB
-                                                             : GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
+                                  profile == ContextProfile::Core ? GLX_CONTEXT_CORE_PROFILE_BIT_ARB
+                                                                  : GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
                                   GLX_CONTEXT_FLAGS_ARB,
                                   GLX_CONTEXT_DEBUG_BIT_ARB,
                                   None};
@@ -136,7 +136,7 @@ std::string LoadGlew() {
 
 } // namespace
 
-std::unique_ptr<GlxContext> GlxContext::Create(std::string* error, GlProfile profile) {
+std::unique_ptr<GlxContext> GlxContext::Create(std::string* error, ContextProfile profile) {
     // made's destructor frees whatever was built when a step fails.
     std::unique_ptr<GlxContext> made(new GlxContext);
     const char* name = std::getenv("DISPLAY");
@@ -166,7 +166,7 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error, GlProfile pro
     if (why.empty())
         return made;
     if (error)
-        *error = std::string("cannot create a GLX OpenGL 4.1 ") + GlProfileName(profile) + " context: " + why;
+        *error = std::string("cannot create a GLX OpenGL 4.1 ") + ProfileName(profile) + " context: " + why;
     return nullptr;
 }
 

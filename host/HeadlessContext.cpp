@@ -23,10 +23,10 @@ EGLDisplay OpenDisplay() {
 
 } // namespace
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, GlProfile profile) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, ContextProfile profile) {
     auto fail = [&](const char* why) -> std::unique_ptr<HeadlessContext> {
         if (error)
-            *error = std::string("cannot create a headless OpenGL 4.1 ") + GlProfileName(profile) +
+            *error = std::string("cannot create a headless OpenGL 4.1 ") + ProfileName(profile) +
                      " context: " + why + " (is Mesa's EGL installed? Debian: libegl1 libgl1-mesa-dri)";
         return nullptr;
     };
@@ -49,7 +49,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, GlP
                                      EGL_CONTEXT_MINOR_VERSION,
                                      1,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     profile == GlProfile::Core
+                                     profile == ContextProfile::Core
                                          ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
                                          : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                      EGL_CONTEXT_OPENGL_DEBUG,

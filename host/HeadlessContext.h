@@ -13,9 +13,10 @@ namespace host {
 
 class HeadlessContext : public GlContext {
   public:
-    // Creates and makes current an OpenGL 4.1 context of the profile. On
-    // failure returns null and writes a readable reason into *error.
-    static std::unique_ptr<HeadlessContext> Create(std::string* error, GlProfile profile = GlProfile::Core);
+    // Creates and makes current an OpenGL 4.1 context of the given profile.
+    // On failure returns null and writes a readable reason into *error.
+    static std::unique_ptr<HeadlessContext> Create(std::string* error,
+                                                   ContextProfile profile = ContextProfile::Core);
     ~HeadlessContext() override;
 
     HeadlessContext(const HeadlessContext&) = delete;

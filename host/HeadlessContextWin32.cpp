@@ -1,6 +1,5 @@
 // The headless context on Windows: WGL needs a window's device context, so a
-// hidden window of our own carries an OpenGL 4.1 debug context (core or
-// compatibility profile), made with
+// hidden window of our own carries an OpenGL 4.1 debug context, made with
 // wglCreateContextAttribsARB, which only a first, legacy context can fetch.
 // display holds the window (its class owns one DC), context the HGLRC.
 #include "host/HeadlessContext.h"
@@ -38,7 +37,7 @@ bool RegisterWindowClass() {
 
 } // namespace
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, GlProfile profile) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, ContextProfile profile) {
     HWND window = nullptr;
     HGLRC legacy = nullptr;
     auto fail = [&](const std::string& why) -> std::unique_ptr<HeadlessContext> {
@@ -49,7 +48,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, GlP
         if (window)
             DestroyWindow(window);
         if (error)
-            *error = std::string("cannot create an OpenGL 4.1 ") + GlProfileName(profile) +
+            *error = std::string("cannot create an OpenGL 4.1 ") + ProfileName(profile) +
                      " context through WGL: " + why + " (does the display driver offer OpenGL 4.1?)";
         return nullptr;
     };
@@ -84,8 +83,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, GlP
                               WglContextMinorVersion,
                               1,
                               WglContextProfileMask,
-                              profile == GlProfile::Core ? WglContextCoreProfileBit
-                                                         : WglContextCompatibilityProfileBit,
+                              profile == ContextProfile::Core ? WglContextCoreProfileBit
+                                                              : WglContextCompatibilityProfileBit,
                               WglContextFlags,
                               WglContextDebugBit,
                               0};
