@@ -44,6 +44,7 @@ bool CheckedInstance::InstantiateGL(const FFGLViewportStruct& viewport) {
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     const unsigned int framebuffer = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
+    this->viewport = viewport;
     TakeEarlierErrors("InstantiateGL");
     id = plugin->InstantiateGL(viewport);
     Check("InstantiateGL", framebuffer);
@@ -54,6 +55,8 @@ bool CheckedInstance::ProcessOpenGL(const Framebuffer& target, const std::vector
     if (!id)
         return false;
     target.Bind();
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     TakeEarlierErrors("ProcessOpenGL");
     const bool ok = plugin->ProcessOpenGL(id, target.Name(), inputs);
     Check("ProcessOpenGL", target.Name());
@@ -66,6 +69,8 @@ bool CheckedInstance::Resize(const FFGLViewportStruct& viewport) {
     const unsigned int framebuffer = GlBinding(GL_DRAW_FRAMEBUFFER_BINDING);
     TakeEarlierErrors("Resize");
     const bool ok = plugin->Resize(id, viewport);
+    if (ok)
+        this->viewport = viewport;
     Check("Resize", framebuffer);
     return ok;
 }

@@ -22,7 +22,8 @@ class CheckedInstance {
 
     // Sets the GL viewport to the given one first, as hosts do.
     bool InstantiateGL(const FFGLViewportStruct& viewport);
-    // Binds the target and its viewport, then asks for one frame into it.
+    // Binds the target and sets the viewport last given to InstantiateGL or
+    // Resize (the output's place in the target), then asks for one frame.
     bool ProcessOpenGL(const Framebuffer& target, const std::vector<FFGLTextureStruct>& inputs = {});
     bool Resize(const FFGLViewportStruct& viewport);
     bool DeinstantiateGL();
@@ -40,6 +41,7 @@ class CheckedInstance {
 
     const Plugin* plugin;
     FFInstanceID id = nullptr;
+    FFGLViewportStruct viewport{};
     GlSnapshot entry;
     std::vector<std::string> problems;
 };

@@ -9,7 +9,8 @@ namespace host {
 namespace {
 
 std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
+    // Per thread: each thread has its own context, and the callback runs on it.
+    thread_local std::vector<std::string> errors;
     return errors;
 }
 
