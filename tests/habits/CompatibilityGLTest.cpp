@@ -53,4 +53,28 @@ TEST_F(CompatibilityTest, FramesMatchTheCoreProfile) {
     EXPECT_LE(d.largest, 1) << d.bytes << " of " << core.last.size() << " bytes differ";
 }
 
+// Only a compatibility context can clamp fragment colours; a host that
+// switched clamping on would clamp the float targets of our passes too.
+TEST_F(CompatibilityTest, ClampedFragmentColoursLeftOn) {
+    std::string error;
+    std::unique_ptr<hardening::DrivenModule> driven = hardening::DrivenModule::Load(&error);
+    ASSERT_TRUE(driven) << error;
+    ASSERT_TRUE(driven->Plugin().Initialise());
+    const habits::Frames plain = RenderCompatible(*driven);
+    habits::Habit clamped;
+    clamped.before = [] { glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE); };
+    clamped.after = [](const char* call, std::vector<std::string>& problems) {
+        GLint clamp = 0;
+        glGetIntegerv(GL_CLAMP_FRAGMENT_COLOR, &clamp);
+        if (clamp != GL_TRUE)
+            problems.push_back(std::string("fragment clamping not as found after ") + call);
+    };
+    clamped.reset = [] { glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY); };
+    const habits::Frames left = RenderCompatible(*driven, clamped);
+    ASSERT_TRUE(driven->Plugin().Deinitialise());
+    EXPECT_GT(plain.lit, 500u);
+    const habits::Difference d = habits::Compare(plain.last, left.last);
+    EXPECT_LE(d.largest, 1) << d.bytes << " of " << plain.last.size() << " bytes differ";
+}
+
 } // namespace

@@ -48,12 +48,14 @@ Frames Render(hardening::DrivenModule& driven, const Habit& habit) {
         out.problems.push_back("InstantiateGL failed");
     const bool set = id && plugin.SetParameter(id, 0, 2.0f) && plugin.SetParameter(id, 1, 1.0f) &&
                      plugin.SetParameter(id, 11, 1.0f);
-    for (int frame = 0; set && frame < FrameCount; ++frame) {
-        driven.Advance(16'666'667);
+    // The last frame comes at once after the one before: composite only.
+    for (int frame = 0; set && frame <= FrameCount; ++frame) {
+        const bool step = frame < FrameCount;
+        driven.Advance(step ? 16'666'667 : 0);
         before();
         if (!plugin.ProcessOpenGL(id, target.Name()))
             out.problems.push_back("ProcessOpenGL failed at frame " + std::to_string(frame));
-        after("ProcessOpenGL");
+        after(step ? StepFrame : CompositeOnlyFrame);
     }
     if (habit.reset)
         habit.reset();

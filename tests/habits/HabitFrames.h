@@ -1,6 +1,7 @@
 // The plain frame and a frame under one host habit, side by side: a fresh
 // instance of the driven module, Blizzard at full amount with the credit tag,
-// twelve frames at exactly 60 Hz, read back as bytes. A habit is a pair of
+// twelve frames at exactly 60 Hz (each steps) and one at once after the last
+// (composite only), read back as bytes. A habit is a pair of
 // hooks around every call with GL, so it can leave state bound before the
 // plug-in runs and look at what the plug-in left after it.
 #pragma once
@@ -17,6 +18,9 @@ namespace habits {
 constexpr int FrameWidth = 160;
 constexpr int FrameHeight = 90;
 constexpr int FrameCount = 12;
+// What the after hook is told about a ProcessOpenGL call.
+constexpr char StepFrame[] = "ProcessOpenGL (step)";
+constexpr char CompositeOnlyFrame[] = "ProcessOpenGL (composite only)";
 
 struct Habit {
     // Right before InstantiateGL and every ProcessOpenGL, with the host's
