@@ -28,6 +28,7 @@ namespace {
 struct CheckOptions {
     std::string path;
     std::string json;
+    std::string onlyText;
     std::vector<std::string> only;
     int triggers = 3000;
 };
@@ -186,7 +187,20 @@ int Checked(const CheckOptions& o, const host::Plugin& plugin, const host::Plugi
     return common::ExitOk;
 }
 
-int Run(const CheckOptions& o) {
+std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        parts.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
+
+int Run(CheckOptions& o) {
+    if (!o.onlyText.empty())
+        o.only = Split(o.onlyText);
     if (!OnlyKnown(o))
         return common::ExitUsage;
     int exitCode = common::ExitOk;
@@ -218,9 +232,8 @@ common::Command AddCheck(CLI::App& parent) {
                  "failed with what was measured, or not applicable");
     app->add_option("PATH", options->path, "The plug-in library")->required();
     app->add_option("--json", options->json, "Also write the rows as JSON to FILE")->type_name("FILE");
-    app->add_option("--only", options->only, "Only these rows (names as printed, comma-separated)")
-        ->type_name("NAME,...")
-        ->delimiter(',');
+    app->add_option("--only", options->onlyText, "Only these rows (names as printed, comma-separated)")
+        ->type_name("NAME,...");
     app->add_option("--triggers", options->triggers,
                     "Instances made, drawn once and freed in the triggers row (default 3000)")
         ->type_name("N")
