@@ -65,12 +65,12 @@ void HostLeftovers::Release() {
     if (vertexArray)
         glDeleteVertexArrays(1, &vertexArray);
     vertexArray = 0;
-    kind = Leftover::None;
+    kind = Leftover::Nothing;
 }
 
 void HostLeftovers::Apply() const {
     switch (kind) {
-    case Leftover::None:
+    case Leftover::Nothing:
         break;
     case Leftover::ScissorBox:
         glEnable(GL_SCISSOR_TEST);

@@ -15,7 +15,7 @@
 namespace host {
 
 enum class Leftover {
-    None,
+    Nothing, // (not None: X11 defines that)
     ScissorBox,         // scissor test on, the box = the plug-in's viewport
     Blending,           // blending on, straight-alpha "over" (SRC_ALPHA, ONE_MINUS_SRC_ALPHA)
     ColourMaskAlphaOff, // colour mask RGB-
@@ -41,7 +41,7 @@ class HostLeftovers {
     void Undo() const;
 
   private:
-    Leftover kind = Leftover::None;
+    Leftover kind = Leftover::Nothing;
     FFGLViewportStruct viewport{};
     unsigned int buffer = 0;
     std::vector<unsigned int> samplers;

@@ -5,13 +5,12 @@
 // state given back as found or as the FFGL contract resets it, no GL object
 // left. The driven clock gives every run the same frame times.
 #include "DrivenModule.h"
+#include "HabitRows.h"
 #include "support/GlTest.h"
 
 #include "host/HeadlessContext.h"
 #include "host/HostHabits.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -24,23 +23,6 @@ struct Fixture {
     host::HabitRun plain;
 };
 
-// Blizzard at full amount with the credit tag: many lit pixels at 160x90.
-host::RunOptions Options(hardening::DrivenModule& driven) {
-    host::RunOptions o;
-    o.width = 160;
-    o.height = 90;
-    o.frames = 8;
-    o.triggers = 200;
-    o.displayReads = 4000;
-    o.parameters = {{0, 2.0f}, {1, 1.0f}, {11, 1.0f}};
-    o.advanceClock = [&driven](std::int64_t ns) { driven.Advance(ns); };
-    o.context = &testsupport::Context();
-    o.makeContext = [](host::ContextProfile profile, std::string* error) -> std::unique_ptr<host::GlContext> {
-        return host::HeadlessContext::Create(error, profile);
-    };
-    return o;
-}
-
 Fixture& Shared() {
     static Fixture* fixture = [] {
         auto* f = new Fixture;
@@ -48,7 +30,11 @@ Fixture& Shared() {
         testsupport::Context();
         f->driven = hardening::DrivenModule::Load(&error);
         if (f->driven && f->driven->Plugin().Initialise()) {
-            f->options = Options(*f->driven);
+            f->options = hardening::HabitOptions(
+                *f->driven, &testsupport::Context(),
+                [](host::ContextProfile profile, std::string* why) -> std::unique_ptr<host::GlContext> {
+                    return host::HeadlessContext::Create(why, profile);
+                });
             f->plain = host::RunHabit(f->driven->Plugin(), Habit::Plain, f->options);
         }
         return f;
@@ -56,63 +42,13 @@ Fixture& Shared() {
     return *fixture;
 }
 
-// Pixels with any of channels first..last above zero.
-long Lit(const std::vector<std::uint8_t>& rgba, size_t first = 0, size_t last = 3) {
-    long lit = 0;
-    for (size_t p = 0; p + 3 < rgba.size(); p += 4) {
-        bool any = false;
-        for (size_t c = first; c <= last; ++c)
-            any = any || rgba[p + c] > 0;
-        lit += any;
-    }
-    return lit;
-}
-
-// Values of channels first..last that differ by more than 1.
-long Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, size_t first,
-               size_t last) {
-    long differ = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (i % 4 >= first && i % 4 <= last)
-            differ += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > 1;
-    return differ;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += "\n  " + l;
-    return out;
-}
-
 class HostHabits : public testsupport::GlTest, public ::testing::WithParamInterface<Habit> {};
 
 TEST_P(HostHabits, FrameStateAndObjectsAsUnderAConformingHost) {
     Fixture& f = Shared();
     ASSERT_TRUE(f.driven) << "the driven module did not load";
-    ASSERT_EQ(f.plain.frame.size(), 160u * 90u * 4u) << Lines(f.plain.problems);
-    ASSERT_TRUE(f.plain.problems.empty()) << Lines(f.plain.problems);
-    ASSERT_TRUE(f.plain.leaks.empty()) << Lines(f.plain.leaks);
-    const long plainLit = Lit(f.plain.frame);
-    ASSERT_GT(plainLit, 1000) << "too few lit pixels for the rows to show anything";
-
-    const host::HabitRun run = host::RunHabit(f.driven->Plugin(), GetParam(), f.options);
-    ASSERT_TRUE(run.notApplicable.empty()) << run.notApplicable;
-    EXPECT_TRUE(run.problems.empty()) << Lines(run.problems);
-    EXPECT_TRUE(run.leaks.empty()) << Lines(run.leaks);
-    EXPECT_EQ(run.outside, 0) << "pixels changed outside the viewport";
-    if (GetParam() == Habit::TwoThreads)
-        return; // frames of its own, on the threads' contexts
-    ASSERT_EQ(run.frame.size(), f.plain.frame.size());
-    // The internal passes are the same when the lit pixels are: the host's
-    // blending or colour mask changes only how the composite lands.
-    size_t first = 0, last = 3;
-    if (host::InfoOf(GetParam()).rule == host::FrameRule::SameAlpha)
-        first = last = 3;
-    if (host::InfoOf(GetParam()).rule == host::FrameRule::SameColour)
-        last = 2;
-    EXPECT_EQ(Lit(run.frame, first, last), Lit(f.plain.frame, first, last));
-    EXPECT_EQ(Differing(run.frame, f.plain.frame, first, last), 0);
+    ASSERT_NO_FATAL_FAILURE(hardening::ExpectPlainHolds(f.plain));
+    hardening::ExpectRowHolds(f.plain, host::RunHabit(f.driven->Plugin(), GetParam(), f.options));
 }
 
 std::vector<Habit> AllButPlain() {
