@@ -15,7 +15,7 @@
 namespace host {
 
 enum class Leftover {
-    Nothing, // (not None: X11 defines that)
+    Nothing,            // (not None: X11 defines that)
     ScissorBox,         // scissor test on, the box = the plug-in's viewport
     Blending,           // blending on, straight-alpha "over" (SRC_ALPHA, ONE_MINUS_SRC_ALPHA)
     ColourMaskAlphaOff, // colour mask RGB-
