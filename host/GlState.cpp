@@ -47,6 +47,8 @@ constexpr Named EnumNames[] = {
     {GL_FILL, "GL_FILL"},
     {GL_CW, "GL_CW"},
     {GL_CCW, "GL_CCW"},
+    {GL_LOWER_LEFT, "GL_LOWER_LEFT"},
+    {GL_UPPER_LEFT, "GL_UPPER_LEFT"},
 };
 
 std::string EnumName(GLint value) {
@@ -280,6 +282,7 @@ GlSnapshot TakeGlSnapshot() {
     out.push_back({"depth write mask", depthMask ? "on" : "off", "on"});
     SnapshotDrawBuffers(out);
     out.push_back({"scissor box", BoxText(GL_SCISSOR_BOX), std::nullopt});
+    out.push_back({"point sprite origin", EnumName(GlInteger(GL_POINT_SPRITE_COORD_ORIGIN)), std::nullopt});
     for (const IntegerState& p : PixelStore)
         out.push_back({p.name, std::to_string(GlInteger(p.query)), std::nullopt});
     return out;

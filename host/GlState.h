@@ -26,7 +26,8 @@ struct GlStateItem {
 using GlSnapshot = std::vector<GlStateItem>;
 
 // Everything CheckDefaultGlState reads, plus what the contract leaves open
-// (scissor box, sRGB writes, pixel store, samplers on every unit). Neither the
+// (scissor box, sRGB writes, point sprite origin, pixel store, samplers on
+// every unit). Neither the
 // framebuffer bindings nor the viewport are in it: a frame leaves the host's
 // framebuffer and the viewport the plug-in was given.
 GlSnapshot TakeGlSnapshot();

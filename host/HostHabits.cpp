@@ -47,6 +47,8 @@ const std::vector<HabitInfo> HabitTable = {
      Leftover::ActiveTextureUnit},
     {Habit::ProgramAndVao, "program-and-vao", "a host program and vertex array bound", FrameRule::Same,
      Leftover::ProgramAndVao},
+    {Habit::PointSpriteOrigin, "point-sprite-origin", "point sprite coordinates from the lower left",
+     FrameRule::Same, Leftover::PointSpriteOrigin},
     {Habit::TimeGarbage, "time-garbage", "SET_TIME with NaN, huge and backward values", FrameRule::Any,
      Leftover::Nothing},
     {Habit::BeatInfo, "beat-info", "SET_BEATINFO before every frame", FrameRule::Any, Leftover::Nothing},

@@ -32,6 +32,7 @@ enum class Habit {
     Samplers,
     ActiveTextureUnit,
     ProgramAndVao,
+    PointSpriteOrigin,
     TimeGarbage,
     BeatInfo,
     ParametersEveryFrame,

@@ -105,6 +105,9 @@ void HostLeftovers::Apply() const {
         glUseProgram(program);
         glBindVertexArray(vertexArray);
         break;
+    case Leftover::PointSpriteOrigin:
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+        break;
     }
 }
 
@@ -122,6 +125,7 @@ void HostLeftovers::Undo() const {
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
     glBindVertexArray(0);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
 }
 
 } // namespace host

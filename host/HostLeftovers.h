@@ -25,6 +25,7 @@ enum class Leftover {
     Samplers,           // sampler objects (NEAREST, REPEAT) on units 0-7
     ActiveTextureUnit,  // texture unit 5 active
     ProgramAndVao,      // a linked program and a vertex array bound
+    PointSpriteOrigin,  // point sprite coordinates from the lower left
 };
 
 class HostLeftovers {

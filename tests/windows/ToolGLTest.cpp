@@ -137,7 +137,7 @@ TEST(WindowsTool, CheckHoldsEveryRowOnTheModule) {
     const ToolRun run = RunTool({"check", ZEL_MODULE_PATH, "--triggers", "20"});
     EXPECT_EQ(run.exitCode, 0u) << run.out;
     EXPECT_NE(run.out.find("compatibility-profile   held"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("every row held (21 rows)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("every row held (22 rows)"), std::string::npos) << run.out;
 }
 
 } // namespace

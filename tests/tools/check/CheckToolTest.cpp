@@ -58,7 +58,7 @@ std::vector<std::string> Failed(const Checked& c) {
 TEST(CheckTool, OurModuleHoldsEveryRow) {
     const Checked c = Check(ZEL_PLUGIN);
     EXPECT_EQ(c.outcome.exitCode, 0) << c.outcome.out << c.outcome.err;
-    EXPECT_EQ(c.results.size(), 21u) << c.outcome.out;
+    EXPECT_EQ(c.results.size(), 22u) << c.outcome.out;
     for (const auto& [name, result] : c.results)
         EXPECT_EQ(result, "held") << name << "\n" << c.outcome.out;
     EXPECT_TRUE(c.json["warnings"].empty()) << c.outcome.out;
@@ -69,9 +69,9 @@ TEST(CheckTool, FakesThatCopeHoldEveryRow) {
         SCOPED_TRACE(fake);
         const Checked c = Check(fake);
         EXPECT_EQ(c.outcome.exitCode, 0) << c.outcome.out << c.outcome.err;
-        EXPECT_EQ(c.results.size(), 21u) << c.outcome.out;
+        EXPECT_EQ(c.results.size(), 22u) << c.outcome.out;
         EXPECT_TRUE(Failed(c).empty()) << c.outcome.out;
-        EXPECT_NE(c.outcome.out.find("every row held (21 rows)"), std::string::npos) << c.outcome.out;
+        EXPECT_NE(c.outcome.out.find("every row held (22 rows)"), std::string::npos) << c.outcome.out;
     }
 }
 
@@ -93,7 +93,7 @@ TEST(CheckTool, EachPlantedFaultFailsItsOwnRowAndNoOther) {
         EXPECT_EQ(checked.outcome.exitCode, 6) << checked.outcome.out << checked.outcome.err;
         EXPECT_EQ(Failed(checked), std::vector<std::string>{c.row}) << checked.outcome.out;
         EXPECT_NE(checked.outcome.out.find(c.finding), std::string::npos) << checked.outcome.out;
-        EXPECT_NE(checked.outcome.out.find("1 of 21 rows failed"), std::string::npos) << checked.outcome.out;
+        EXPECT_NE(checked.outcome.out.find("1 of 22 rows failed"), std::string::npos) << checked.outcome.out;
     }
 }
 
