@@ -99,9 +99,11 @@ TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
     std::ifstream file(Reference / "info.json");
     ASSERT_TRUE(file) << "no Linux reference in " << Reference;
     const nlohmann::json info = nlohmann::json::parse(file);
-    for (const nlohmann::json& p : info["parameters"])
-        if (p["name"] == "Look")
+    for (const nlohmann::json& p : info["parameters"]) {
+        if (p["name"] == "Look") {
             ASSERT_EQ(looks.size(), p["elements"].size());
+        }
+    }
     for (size_t n = 0; n < looks.size(); ++n) {
         const fs::path out = Scratch / ("look-" + std::to_string(n));
         fs::remove_all(out);
@@ -134,6 +136,16 @@ TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
         if (differ == 0)
             fs::remove_all(out);
     }
+}
+
+// ffgl-host.exe check on the module: WGL core for the plain run and most
+// rows, a WGL compatibility context for its own, two threads with contexts of
+// their own; a few triggers, as the full count would take minutes under Wine.
+TEST(WindowsTool, CheckHoldsEveryRowOnTheModule) {
+    const ToolRun run = RunTool({"check", ZEL_MODULE_PATH, "--triggers", "20"});
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_NE(run.out.find("compatibility-profile   held"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("every row held (22 rows)"), std::string::npos) << run.out;
 }
 
 } // namespace
