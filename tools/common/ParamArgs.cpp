@@ -44,6 +44,21 @@ std::string Number(float value) {
 
 } // namespace
 
+std::string ValueText(const host::PluginDescription& description, const ParamValue& value) {
+    if (value.isText)
+        return value.text;
+    for (const host::ParameterDescription& p : description.parameters) {
+        if (p.index != value.index)
+            continue;
+        for (const host::Element& e : p.elements)
+            if (p.type == FF_TYPE_OPTION && e.value == value.value)
+                return e.name;
+        if (p.type == FF_TYPE_BOOLEAN || p.type == FF_TYPE_EVENT)
+            return value.value != 0 ? "on" : "off";
+    }
+    return Number(value.value);
+}
+
 void AddSetOption(CLI::App* app, std::vector<std::string>* sets, const std::string& description) {
     app->add_option("--set", *sets, description)
         ->type_name("NAME=VALUE")

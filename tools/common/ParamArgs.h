@@ -37,6 +37,10 @@ std::optional<std::vector<ParamValue>> ResolveParams(const host::PluginDescripti
                                                      std::string* error,
                                                      std::vector<std::string>* warnings = nullptr);
 
+// A resolved value as a user reads it: an option's element name, on/off for
+// a switch, the text, or the number as %g.
+std::string ValueText(const host::PluginDescription& description, const ParamValue& value);
+
 // Adds --set NAME=VALUE, repeatable, one value per --set: an option's value
 // is never taken for a second one, nor the PATH after it.
 void AddSetOption(CLI::App* app, std::vector<std::string>* sets, const std::string& description);

@@ -26,7 +26,7 @@ void Label(host::Image& sheet, const common::Rect& at, const std::string& text, 
 
 } // namespace
 
-SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks) {
+SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks, bool settingsLine) {
     SheetLayout l;
     l.scale = std::max(1, tileHeight / 100);
     const int margin = std::max(4, tileHeight / 20);
@@ -34,6 +34,10 @@ SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks) {
     l.width = 3 * margin + 2 * tileWidth;
     l.title = {margin, margin, l.width - 2 * margin, labelHeight};
     int y = l.title.y + l.title.height + margin / 2;
+    if (settingsLine) {
+        l.settings = {margin, l.title.y + l.title.height, l.title.width, labelHeight};
+        y += labelHeight;
+    }
     for (int i = 0; i < looks; ++i) {
         l.checkerTiles.push_back({margin, y, tileWidth, tileHeight});
         l.blackTiles.push_back({2 * margin + tileWidth, y, tileWidth, tileHeight});
@@ -46,7 +50,7 @@ SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks) {
 }
 
 host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
-                         const std::vector<SheetRow>& rows) {
+                         const std::vector<SheetRow>& rows, const std::string& settings) {
     host::Image sheet;
     sheet.width = layout.width;
     sheet.height = layout.height;
@@ -55,6 +59,8 @@ host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
     for (size_t i = 0; i < sheet.pixels.size(); i += 3)
         std::memcpy(&sheet.pixels[i], SheetPaper, 3);
     Label(sheet, layout.title, title, layout.scale);
+    if (layout.settings.height > 0)
+        Label(sheet, layout.settings, settings, layout.scale);
     for (size_t i = 0; i < rows.size() && i < layout.checkerTiles.size(); ++i) {
         Blit(sheet, layout.checkerTiles[i], rows[i].overChecker);
         Blit(sheet, layout.blackTiles[i], rows[i].onBlack);

@@ -21,6 +21,8 @@ struct SheetLayout {
     // Font pixels per picture pixel.
     int scale = 1;
     common::Rect title;
+    // The settings under the title; empty when there are none to show.
+    common::Rect settings;
     // One of each per look, top to bottom.
     std::vector<common::Rect> checkerTiles;
     std::vector<common::Rect> blackTiles;
@@ -28,7 +30,9 @@ struct SheetLayout {
     std::vector<common::Rect> blackNames; // under the black tile
 };
 
-SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks);
+// A settings line under the title when settingsLine is true; without it the
+// sheet is the title and the rows.
+SheetLayout LayoutSheet(int tileWidth, int tileHeight, int looks, bool settingsLine = false);
 
 struct SheetRow {
     std::string name;
@@ -38,6 +42,6 @@ struct SheetRow {
 
 // RGB; tiles of another size than the layout's are skipped.
 host::Image ComposeSheet(const SheetLayout& layout, const std::string& title,
-                         const std::vector<SheetRow>& rows);
+                         const std::vector<SheetRow>& rows, const std::string& settings = "");
 
 } // namespace tools::gallery

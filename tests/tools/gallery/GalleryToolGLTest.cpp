@@ -48,6 +48,15 @@ const std::uint8_t* Pixel(const host::Image& image, int x, int y) {
     return &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
 }
 
+// Pixels of the label ink inside r.
+int Ink(const host::Image& image, const tools::common::Rect& r) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            n += Pixel(image, x, y)[0] == tools::gallery::SheetInk[0] ? 1 : 0;
+    return n;
+}
+
 TEST_F(GalleryTool, GalleryOfAFakeShowsEachElementInItsRow) {
     const fs::path sheetFile = scratch / "sheet.png";
     const Outcome o = Host({"gallery", FAKE_PLUGIN, "--over", "Mode", "--tile", "24x12", "--seconds", "0.1",
@@ -55,9 +64,12 @@ TEST_F(GalleryTool, GalleryOfAFakeShowsEachElementInItsRow) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("composited over black by the host"), std::string::npos) << o.out;
     const host::Image sheet = Png(sheetFile);
-    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(24, 12, 3);
+    // The --set value in a line of its own under the title.
+    EXPECT_NE(o.out.find("settings: Level = 1\n"), std::string::npos) << o.out;
+    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(24, 12, 3, true);
     ASSERT_EQ(sheet.width, layout.width);
     ASSERT_EQ(sheet.height, layout.height);
+    EXPECT_GT(Ink(sheet, layout.settings), 5);
     for (int i = 0; i < 3; ++i) {
         // Red = 0, Green = 1, Blue = 2 drive the green channel: 0, 0.5, 1.
         for (const tools::common::Rect& r : {layout.checkerTiles[i], layout.blackTiles[i]}) {
@@ -66,6 +78,27 @@ TEST_F(GalleryTool, GalleryOfAFakeShowsEachElementInItsRow) {
             EXPECT_NEAR(p[1], i * 255 / 2, 1) << "row " << i;
             EXPECT_EQ(p[2], 0) << "row " << i;
         }
+    }
+}
+
+TEST_F(GalleryTool, AnyParameterIsSweptOverGivenValues) {
+    const fs::path sheetFile = scratch / "sweep.png";
+    const Outcome o = Host({"gallery", FAKE_PLUGIN, "--over", "level=0,0.5,1", "--tile", "24x12", "--seconds",
+                            "0.1", "--set", "Mode=2", "--out", sheetFile.string()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("gallery of 3 Level values"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("settings: Mode = Blue\n"), std::string::npos) << o.out;
+    const host::Image sheet = Png(sheetFile);
+    const tools::gallery::SheetLayout layout = tools::gallery::LayoutSheet(24, 12, 3, true);
+    ASSERT_EQ(sheet.width, layout.width);
+    ASSERT_EQ(sheet.height, layout.height);
+    for (int i = 0; i < 3; ++i) {
+        // Level drives the red channel, Mode = Blue the green one.
+        const tools::common::Rect& r = layout.blackTiles[i];
+        const std::uint8_t* p = Pixel(sheet, r.x + r.width / 2, r.y + r.height / 2);
+        EXPECT_NEAR(p[0], i * 255 / 2, 1) << "row " << i;
+        EXPECT_EQ(p[1], 255) << "row " << i;
+        EXPECT_GT(Ink(sheet, layout.names[i]), 5) << "row " << i;
     }
 }
 
