@@ -34,7 +34,8 @@ OBJDUMP = "llvm-objdump-14"
 
 def tbd_symbols(path):
     """Every symbol a text stub exports, over all its documents."""
-    text = open(path, encoding="utf-8").read()
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
     names = set()
     for block in re.findall(r"(?:symbols|weak-symbols|thread-local-symbols):\s*\[([^\]]*)\]", text):
         names.update(n.strip().strip("'\"") for n in block.split(",") if n.strip())
@@ -81,16 +82,21 @@ def check_undefined(sl, libsystem, opengl, fail):
 
 
 def map_lsdas(path):
-    """Addresses of the LSDAs the link kept, from its map."""
-    found = set()
+    """(kept, stripped): the addresses of the input LSDAs the link kept, and
+    how many it dead-stripped, from its map."""
+    kept, stripped, dead = set(), 0, False
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             if line.startswith("# Dead Stripped Symbols"):
-                break
-            fields = line.split("\t")
-            if len(fields) >= 3 and "GCC_except_table" in fields[-1]:
-                found.add(int(fields[0], 16))
-    return found
+                dead = True
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) < 3 or "GCC_except_table" not in fields[-1]:
+                continue
+            if dead:
+                stripped += 1
+            else:
+                kept.add(int(fields[0], 16))
+    return kept, stripped
 
 
 def unwind_table(path, arch):
@@ -130,10 +136,14 @@ def check_unwind(binary, sl, arch, link_map):
     if not entries:
         return [("unwind", "%s: no __unwind_info entries" % arch)]
     base = sl.image_base()
-    kept = {address - base for address in map_lsdas(link_map)}
+    kept, stripped = map_lsdas(link_map)
+    kept = {address - base for address in kept}
     missing = sorted(kept - set(lsdas.values()))
-    if not kept:
-        fails.append(("unwind", "%s: the link map names no LSDA" % arch))
+    # A linker that cannot read the inputs' unwind records drops their LSDAs
+    # with them: then the inputs had LSDAs and the output keeps none.
+    if not kept or not lsdas:
+        fails.append(("unwind", "%s: the inputs carry %d LSDAs, the link kept %d, __unwind_info names %d" %
+                      (arch, len(kept) + stripped, len(kept), len(lsdas))))
     if missing:
         fails.append(("unwind", "%s: %d of %d LSDAs have no unwind entry (first at 0x%x)" %
                       (arch, len(missing), len(kept), missing[0])))
@@ -174,7 +184,8 @@ def check_bundle(bundle, libsystem_tbd, maps, version=None, opengl_tbd=OPENGL_TB
     fails = check_plist(bundle, version)
     binary = os.path.join(bundle, "Contents", "MacOS", EXECUTABLE)
     try:
-        data = open(binary, "rb").read()
+        with open(binary, "rb") as f:
+            data = f.read()
         slices = macho.fat_slices(data)
     except (OSError, macho.MachOError) as e:
         return fails + [("filetype", "%s: %s" % (binary, e))]

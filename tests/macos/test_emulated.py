@@ -27,7 +27,8 @@ def bundle_binary():
 
 def slices():
     """{arch: slice bytes} of the bundle's binary."""
-    data = open(bundle_binary(), "rb").read()
+    with open(bundle_binary(), "rb") as f:
+        data = f.read()
     return {macho.CPU_TYPES[c]: data[o:o + s] for c, o, s in macho.fat_slices(data)}
 
 
