@@ -18,7 +18,8 @@ jobs="$(nproc)"
 if ((jobs > 8)); then
     jobs=8
 fi
-# The user's guide shipped beside the bundle.
+# The user's guide shipped beside the bundle: the README until the guide of
+# its own lands.
 guide="${ZEL_GUIDE:-README.md}"
 
 # Zig 0.11: its clang, the macOS headers, libSystem stubs and libc++ sources.
@@ -100,5 +101,10 @@ mkdir -p "$stage"
 cp -R "$bundle" "$stage/"
 cp LICENSE "$guide" "$stage/"
 (cd "$build/package" && cmake -E tar cf "$build/$name.zip.part" --format=zip "$name")
+listing="$(cmake -E tar tf "$build/$name.zip.part")"
+for f in Zel_Snow_FREE.bundle/Contents/Info.plist Zel_Snow_FREE.bundle/Contents/MacOS/Zel_Snow_FREE \
+    LICENSE "$(basename "$guide")"; do
+    grep -qxF "$name/$f" <<<"$listing" || { echo "build-macos: $f is missing from $name.zip" >&2; exit 1; }
+done
 mv -f "$build/$name.zip.part" "$build/$name.zip"
 ls -l "$bundle/Contents/MacOS/Zel_Snow_FREE" "$build/$name.zip"

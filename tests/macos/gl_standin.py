@@ -8,27 +8,21 @@ import struct
 
 ANSWERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gl-answers.txt")
 
-# Integer arguments in register order: E an enum or a count (recorded), N an
-# object name or location (not recorded), P a pointer, G a count and a
-# pointer that receives new names, Q an enum and a pointer receiving answers.
-SIGNATURES = {
-    "glActiveTexture": "E", "glAttachShader": "NN", "glBindBuffer": "EN", "glBindFramebuffer": "EN",
-    "glBindRenderbuffer": "EN", "glBindTexture": "EN", "glBindVertexArray": "N", "glBlendFunc": "EE",
-    "glBufferData": "EEPE", "glCheckFramebufferStatus": "E", "glClear": "E", "glClearBufferfv": "EEP",
-    "glClearColor": "", "glCompileShader": "N", "glCreateProgram": "", "glCreateShader": "E",
-    "glDeleteBuffers": "EP", "glDeleteFramebuffers": "EP", "glDeleteProgram": "N", "glDeleteRenderbuffers": "EP",
-    "glDeleteShader": "N", "glDeleteTextures": "EP", "glDeleteVertexArrays": "EP", "glDisable": "E",
-    "glDrawArrays": "EEE", "glDrawBuffers": "EP", "glEnable": "E", "glEnableVertexAttribArray": "E",
-    "glFramebufferRenderbuffer": "EEEN", "glFramebufferTexture2D": "EEENE", "glGenBuffers": "G",
-    "glGenFramebuffers": "G", "glGenRenderbuffers": "G", "glGenTextures": "G", "glGenVertexArrays": "G",
-    "glGenerateMipmap": "E", "glGetFloatv": "Q", "glGetIntegerv": "Q", "glGetProgramInfoLog": "NEPP",
-    "glGetProgramiv": "NQ", "glGetShaderInfoLog": "NEPP", "glGetShaderiv": "NQ", "glGetString": "E",
-    "glGetStringi": "EE", "glGetUniformLocation": "NP", "glLinkProgram": "N", "glRenderbufferStorage": "EEEE",
-    "glShaderSource": "NEPP", "glTexImage2D": "EEEEEEEEP", "glTexParameteri": "EEE", "glUniform1f": "N",
-    "glUniform1i": "NE", "glUniform1iv": "NEP", "glUniform1ui": "NE", "glUniform2f": "N", "glUniform2i": "NEE",
-    "glUniform3f": "N", "glUseProgram": "N", "glVertexAttribPointer": "EEEEEP", "glViewport": "EEEE",
-    "glGetError": "", "glIsEnabled": "E",
-}
+CALLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gl-calls.txt")
+
+
+def load_signatures(path=CALLS):
+    """{name: argument kinds} from gl-calls.txt."""
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].split()
+            if fields:
+                table[fields[0]] = "" if fields[1] == "-" else fields[1]
+    return table
+
+
+SIGNATURES = load_signatures()
 
 
 def load_answers(path=ANSWERS):

@@ -22,19 +22,15 @@ SCRIPTS = os.path.join(HERE, "..", "..", "scripts")
 sys.path.insert(0, SCRIPTS)
 import macho  # noqa: E402
 
+sys.path.insert(0, HERE)
+import macos_env  # noqa: E402
+
 spec = importlib.util.spec_from_file_location("checker", os.path.join(SCRIPTS, "check-macos-bundle.py"))
 checker = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(checker)
 
 BINARY = os.path.join("Contents", "MacOS", "Zel_Snow_FREE")
 SLICE = os.path.join("plugin", "Zel_Snow_FREE.bundle", BINARY)
-
-
-def build_dir():
-    build = os.environ.get("ZEL_MACOS_BUILD_DIR")
-    if not build:
-        raise unittest.SkipTest("ZEL_MACOS_BUILD_DIR names no macOS build folder")
-    return os.path.abspath(build)
 
 
 def link_line(tree):
@@ -48,7 +44,7 @@ def link_line(tree):
 class CraftedBundles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.build = build_dir()
+        cls.build = macos_env.path("ZEL_MACOS_BUILD_DIR", "macOS build folder")
         cls.good = os.path.join(cls.build, "Zel_Snow_FREE.bundle")
         cls.maps = {arch: os.path.join(cls.build, arch, "plugin", "CMakeFiles", "Zel_Snow_FREE.dir", "link.map")
                     for arch in ("arm64", "x86_64")}

@@ -14,14 +14,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 import gl_standin  # noqa: E402
 import macho  # noqa: E402
+import macos_env  # noqa: E402
 import machoemu  # noqa: E402
 import plugcalls  # noqa: E402
 
 
 def bundle_binary():
-    bundle = os.environ.get("ZEL_MACOS_BUNDLE")
-    if not bundle:
-        raise unittest.SkipTest("ZEL_MACOS_BUNDLE names no bundle")
+    bundle = macos_env.path("ZEL_MACOS_BUNDLE", "bundle")
     return os.path.join(bundle, "Contents", "MacOS", "Zel_Snow_FREE")
 
 
@@ -45,9 +44,7 @@ class EmulatedSlices(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.slices = slices()
-        module = os.environ.get("ZEL_LINUX_MODULE")
-        if not module:
-            raise unittest.SkipTest("ZEL_LINUX_MODULE names no Linux module")
+        module = macos_env.path("ZEL_LINUX_MODULE", "Linux module")
         cls.linux = plugcalls.global_answers(plugcalls.LinuxModule(module))
 
     def test_both_slices_are_there(self):
