@@ -166,23 +166,23 @@ def format_text(emu, fmt, args):
         if conv == b"%":
             out += b"%"
             continue
-        spec = b"%" + flags
+        directive = b"%" + flags
         if width == b"*":
-            spec += b"%d" % ctypes.c_int32(args.next_int() & 0xFFFFFFFF).value
+            directive += b"%d" % ctypes.c_int32(args.next_int() & 0xFFFFFFFF).value
         elif width:
-            spec += width
+            directive += width
         if prec is not None:
-            spec += b"." + (b"%d" % ctypes.c_int32(args.next_int() & 0xFFFFFFFF).value if prec == b"*" else prec)
+            directive += b"." + (b"%d" % ctypes.c_int32(args.next_int() & 0xFFFFFFFF).value if prec == b"*" else prec)
         if conv in b"fFeEgGaA":
             bits = args.next_double_bits()
             value = struct.unpack("<d", struct.pack("<Q", bits))[0]
-            out += glibc_format(spec + conv, ctypes.c_double(value))
+            out += glibc_format(directive + conv, ctypes.c_double(value))
         elif conv == b"s":
-            out += glibc_format(spec + b"s", ctypes.c_char_p(emu.cstring(args.next_int())))
+            out += glibc_format(directive + b"s", ctypes.c_char_p(emu.cstring(args.next_int())))
         elif conv == b"c":
-            out += glibc_format(spec + b"c", ctypes.c_int(args.next_int() & 0xFF))
+            out += glibc_format(directive + b"c", ctypes.c_int(args.next_int() & 0xFF))
         elif conv == b"p":
-            out += glibc_format(spec + b"p", ctypes.c_void_p(args.next_int()))
+            out += glibc_format(directive + b"p", ctypes.c_void_p(args.next_int()))
         elif conv == b"n":
             raise EmulationError("%n in a format")
         else:
@@ -198,15 +198,15 @@ def format_text(emu, fmt, args):
             elif length == b"hh":
                 raw = ctypes.c_int8(raw).value if conv in b"di" else raw & 0xFF
             value = ctypes.c_longlong(raw) if conv in b"di" else ctypes.c_ulonglong(raw & 0xFFFFFFFFFFFFFFFF)
-            out += glibc_format(spec + b"ll" + conv, value)
+            out += glibc_format(directive + b"ll" + conv, value)
     out += fmt[pos:]
     return bytes(out)
 
 
-def glibc_format(spec, value):
-    size = libc.snprintf(None, 0, spec, value)
+def glibc_format(directive, value):
+    size = libc.snprintf(None, 0, directive, value)
     buf = ctypes.create_string_buffer(size + 1)
-    libc.snprintf(buf, size + 1, spec, value)
+    libc.snprintf(buf, size + 1, directive, value)
     return buf.raw[:size]
 
 

@@ -6,15 +6,16 @@ sees the damage.
 
   ZEL_MACOS_BUILD_DIR=build-macos /usr/bin/python3 -m unittest discover -s tests/macos -v"""
 
-import importlib.util
 import os
 import plistlib
+import runpy
 import shlex
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,9 +26,8 @@ import macho  # noqa: E402
 sys.path.insert(0, HERE)
 import macos_env  # noqa: E402
 
-spec = importlib.util.spec_from_file_location("checker", os.path.join(SCRIPTS, "check-macos-bundle.py"))
-checker = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checker)
+# The checker's file name is no module name: its functions, run from its path.
+checker = types.SimpleNamespace(**runpy.run_path(os.path.join(SCRIPTS, "check-macos-bundle.py")))
 
 BINARY = os.path.join("Contents", "MacOS", "Zel_Snow_FREE")
 SLICE = os.path.join("plugin", "Zel_Snow_FREE.bundle", BINARY)
