@@ -17,6 +17,7 @@
 
 typedef uintptr_t Arg;
 
+/* clang-format off */
 #define ZEL_GL_FUNCTIONS(X)                                                                                          \
     X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer)                 \
     X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData) X(glCheckFramebufferStatus) X(glClear)      \
@@ -30,6 +31,7 @@ typedef uintptr_t Arg;
     X(glShaderSource) X(glTexImage2D) X(glTexParameteri) X(glUniform1f) X(glUniform1i) X(glUniform1iv)               \
     X(glUniform1ui) X(glUniform2f) X(glUniform2i) X(glUniform3f) X(glUseProgram) X(glVertexAttribPointer)            \
     X(glViewport)
+/* clang-format on */
 
 enum { MaxLines = 512, MaxLog = 1 << 22 };
 
@@ -37,14 +39,14 @@ static char signatures[MaxLines][2][64];
 static int signatureCount;
 static char answers[MaxLines][3][96];
 static int answerCount;
-static char *log;
+static char* log;
 static size_t logUsed;
 static unsigned nextName = 1;
 static long long clockNs = 1000000000LL;
 
-static void ReadTable(const char *variable, int columns) {
-    const char *path = getenv(variable);
-    FILE *f = path ? fopen(path, "r") : NULL;
+static void ReadTable(const char* variable, int columns) {
+    const char* path = getenv(variable);
+    FILE* f = path ? fopen(path, "r") : NULL;
     if (!f) {
         fprintf(stderr, "RecordingGL: %s names no readable file\n", variable);
         exit(70);
@@ -54,10 +56,10 @@ static void ReadTable(const char *variable, int columns) {
         line[strcspn(line, "\n")] = '\0';
         if (line[0] == '#' || line[0] == '\0')
             continue;
-        char *save = NULL;
-        char *a = strtok_r(line, " \t", &save);
-        char *b = strtok_r(NULL, " \t", &save);
-        char *rest = save ? save + strspn(save, " \t") : "";
+        char* save = NULL;
+        char* a = strtok_r(line, " \t", &save);
+        char* b = strtok_r(NULL, " \t", &save);
+        char* rest = save ? save + strspn(save, " \t") : "";
         if (!a || !b)
             continue;
         if (columns == 2 && signatureCount < MaxLines) {
@@ -82,15 +84,15 @@ static void Load(void) {
     ReadTable("ZEL_GL_ANSWERS", 3);
 }
 
-static const char *Signature(const char *name) {
+static const char* Signature(const char* name) {
     for (int i = 0; i < signatureCount; ++i)
         if (!strcmp(signatures[i][0], name))
             return signatures[i][1];
     return NULL;
 }
 
-static const char *Answer(const char *name, unsigned key) {
-    const char *any = NULL;
+static const char* Answer(const char* name, unsigned key) {
+    const char* any = NULL;
     for (int i = 0; i < answerCount; ++i) {
         if (strcmp(answers[i][0], name))
             continue;
@@ -102,7 +104,7 @@ static const char *Answer(const char *name, unsigned key) {
     return any;
 }
 
-static void Append(const char *text) {
+static void Append(const char* text) {
     size_t n = strlen(text);
     if (logUsed + n + 1 < MaxLog) {
         memcpy(log + logUsed, text, n);
@@ -110,9 +112,9 @@ static void Append(const char *text) {
     }
 }
 
-static Arg Call(const char *name, const Arg *a) {
+static Arg Call(const char* name, const Arg* a) {
     Load();
-    const char *sig = Signature(name);
+    const char* sig = Signature(name);
     char entry[256];
     snprintf(entry, sizeof entry, "%s", name);
     Append(entry);
@@ -128,7 +130,7 @@ static Arg Call(const char *name, const Arg *a) {
     }
     Append("\n");
     if (strchr(sig, 'G')) {
-        unsigned *out = (unsigned *)a[1];
+        unsigned* out = (unsigned*)a[1];
         for (unsigned i = 0; i < (unsigned)a[0]; ++i)
             out[i] = nextName++;
     } else if (!strcmp(name, "glCreateProgram") || !strcmp(name, "glCreateShader") ||
@@ -137,58 +139,58 @@ static Arg Call(const char *name, const Arg *a) {
     } else if (!strcmp(name, "glGetString")) {
         return (Arg)Answer(name, (unsigned)a[0]);
     } else if (!strcmp(name, "glCheckFramebufferStatus")) {
-        const char *value = Answer(name, (unsigned)a[0]);
+        const char* value = Answer(name, (unsigned)a[0]);
         return value ? strtoul(value, NULL, 0) : 0;
     } else if (strchr(sig, 'Q')) {
         size_t at = (size_t)(strchr(sig, 'Q') - sig);
-        const char *value = Answer(name, (unsigned)a[at]);
+        const char* value = Answer(name, (unsigned)a[at]);
         char copy[96];
         snprintf(copy, sizeof copy, "%s", value ? value : "0");
-        char *save = NULL;
+        char* save = NULL;
         int i = 0;
-        for (char *t = strtok_r(copy, " ", &save); t; t = strtok_r(NULL, " ", &save), ++i) {
+        for (char* t = strtok_r(copy, " ", &save); t; t = strtok_r(NULL, " ", &save), ++i) {
             if (!strcmp(name, "glGetFloatv"))
-                ((float *)a[at + 1])[i] = strtof(t, NULL);
+                ((float*)a[at + 1])[i] = strtof(t, NULL);
             else
-                ((int *)a[at + 1])[i] = (int)strtol(t, NULL, 0);
+                ((int*)a[at + 1])[i] = (int)strtol(t, NULL, 0);
         }
     }
     return 0;
 }
 
-#define ZEL_DEFINE(name)                                                                                             \
-    Arg name(Arg a0, Arg a1, Arg a2, Arg a3, Arg a4, Arg a5, Arg a6, Arg a7, Arg a8) {                                \
-        const Arg a[9] = {a0, a1, a2, a3, a4, a5, a6, a7, a8};                                                       \
-        return Call(#name, a);                                                                                       \
+#define ZEL_DEFINE(name)                                                                                     \
+    Arg name(Arg a0, Arg a1, Arg a2, Arg a3, Arg a4, Arg a5, Arg a6, Arg a7, Arg a8) {                       \
+        const Arg a[9] = {a0, a1, a2, a3, a4, a5, a6, a7, a8};                                               \
+        return Call(#name, a);                                                                               \
     }
 ZEL_GL_FUNCTIONS(ZEL_DEFINE)
 
-#define ZEL_ENTRY(name) {#name, (void *)name},
+#define ZEL_ENTRY(name) {#name, (void*)name},
 static const struct {
-    const char *name;
-    void *function;
+    const char* name;
+    void* function;
 } entries[] = {ZEL_GL_FUNCTIONS(ZEL_ENTRY)};
 
 /* GLX 1.2's one function GLEW needs: no display, which GLEW reports and our
  * start-up forgives when a context is current. */
-static void *glXGetCurrentDisplay(void) {
+static void* glXGetCurrentDisplay(void) {
     return NULL;
 }
 
-void *glXGetProcAddressARB(const unsigned char *name) {
-    if (!strcmp((const char *)name, "glXGetCurrentDisplay"))
-        return (void *)glXGetCurrentDisplay;
+void* glXGetProcAddressARB(const unsigned char* name) {
+    if (!strcmp((const char*)name, "glXGetCurrentDisplay"))
+        return (void*)glXGetCurrentDisplay;
     for (size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i)
-        if (!strcmp(entries[i].name, (const char *)name))
+        if (!strcmp(entries[i].name, (const char*)name))
             return entries[i].function;
     return NULL;
 }
 
-void *glXGetProcAddress(const unsigned char *name) {
+void* glXGetProcAddress(const unsigned char* name) {
     return glXGetProcAddressARB(name);
 }
 
-int clock_gettime(clockid_t clock, struct timespec *ts) {
+int clock_gettime(clockid_t clock, struct timespec* ts) {
     (void)clock;
     clockNs += 1000000;
     ts->tv_sec = clockNs / 1000000000LL;
@@ -197,7 +199,7 @@ int clock_gettime(clockid_t clock, struct timespec *ts) {
 }
 
 /* The calls recorded so far, one a line; the driver reads them. */
-const char *zel_recorded_calls(void) {
+const char* zel_recorded_calls(void) {
     Load();
     return log;
 }

@@ -469,7 +469,6 @@ class Emulator:
     # libSystem.
     def _standins(self):
         s = {}
-        u = self.uc
 
         def fail(what):
             def handler(a):
@@ -608,7 +607,13 @@ class Emulator:
             "___error": lambda a: self.errno, "_abort": fail("abort() called"),
             "_pthread_once": once, "_pthread_key_create": key_create, "_pthread_setspecific": setspecific,
             "_pthread_getspecific": lambda a: self.tls.get(a.int(0), 0),
+            # One thread runs here: every lock is free, no wait can end.
             "_pthread_mutex_lock": lambda a: 0, "_pthread_mutex_unlock": lambda a: 0,
+            "_pthread_mutex_trylock": lambda a: 0, "_pthread_mutex_init": lambda a: 0,
+            "_pthread_mutex_destroy": lambda a: 0, "_pthread_mutexattr_init": lambda a: 0,
+            "_pthread_mutexattr_settype": lambda a: 0, "_pthread_mutexattr_destroy": lambda a: 0,
+            "_pthread_cond_signal": lambda a: 0, "_pthread_cond_destroy": lambda a: 0,
+            "_pthread_cond_init": lambda a: 0,
             "_pthread_cond_broadcast": lambda a: 0, "_pthread_cond_wait": fail("pthread_cond_wait would block"),
             "_pthread_self": lambda a: 0x7E5E1F00, "_pthread_mach_thread_np": lambda a: 0x103,
             "_fwrite": fwrite, "_fputs": fputs, "_fputc": fputc, "_fflush": lambda a: 0,
@@ -628,7 +633,6 @@ class Emulator:
         self.gl_stubs = {}
         for name in self.gl.direct_names():
             s[name] = self.gl_entry(name[1:])
-        del u
         return s
 
     def gl_entry(self, name):
