@@ -2,13 +2,14 @@
 """Checks a macOS plug-in bundle without a Mac: what macOS and a host need
 before they load it. Prints one line per failure and exits 1 on any.
 
-  check-macos-bundle.py BUNDLE --libsystem libSystem.11.tbd \\
-      --map arm64=LINK.map --map x86_64=LINK.map [--version 1.0.0]
+  check-macos-bundle.py BUNDLE --libsystem libSystem.11.tbd \
+      --tree arm64=BUILD/arm64 --tree x86_64=BUILD/x86_64 [--version 1.0.0]
 
-The link maps are the ones ld64.lld wrote for each slice (-map): they say
-which input LSDAs survived into the slice, each of which must have its entry
-in the slice's __unwind_info, or the first exception thrown there would end
-in std::terminate."""
+Each slice's build tree gives its link line and the map ld64.lld wrote: the
+functions whose unwind records in the input objects name an LSDA, and where
+the link put those it kept. Each of them must have its LSDA entry in the
+slice's __unwind_info, or the first exception thrown through it would end in
+std::terminate."""
 
 import argparse
 import bisect
@@ -19,6 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import link_inputs  # noqa: E402
 import macho  # noqa: E402
 
 ARCHES = ("arm64", "x86_64")
@@ -81,24 +83,6 @@ def check_undefined(sl, libsystem, opengl, fail):
             fail("undefined", "%s is not in %s's stub" % (name, os.path.basename(library)))
 
 
-def map_lsdas(path):
-    """(kept, stripped): the addresses of the input LSDAs the link kept, and
-    how many it dead-stripped, from its map."""
-    kept, stripped, dead = set(), 0, False
-    with open(path, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            if line.startswith("# Dead Stripped Symbols"):
-                dead = True
-            fields = line.rstrip("\n").split("\t")
-            if len(fields) < 3 or "GCC_except_table" not in fields[-1]:
-                continue
-            if dead:
-                stripped += 1
-            else:
-                kept.add(int(fields[0], 16))
-    return kept, stripped
-
-
 def unwind_table(path, arch):
     """(entries, lsdas): the function offsets and encodings of __unwind_info,
     and the LSDA offset of each function that has one."""
@@ -125,28 +109,26 @@ def unwind_table(path, arch):
     return entries, lsdas
 
 
-def check_unwind(binary, sl, arch, link_map):
-    """Every function the link kept an LSDA for has it in __unwind_info; every
-    function start is covered by an entry with an encoding."""
-    fails = []
+def check_unwind(binary, sl, arch, tree, link_map):
+    """Every function the input objects give an LSDA, and the link kept, has
+    its LSDA entry in __unwind_info; every function start has an encoding."""
     try:
         entries, lsdas = unwind_table(binary, arch)
-    except macho.MachOError as e:
+        required, stripped, unresolved = link_inputs.lsda_function_offsets(tree, link_map, sl.image_base())
+    except (OSError, subprocess.CalledProcessError, macho.MachOError) as e:
         return [("unwind", "%s: %s" % (arch, e))]
+    fails = []
     if not entries:
-        return [("unwind", "%s: no __unwind_info entries" % arch)]
-    base = sl.image_base()
-    kept, stripped = map_lsdas(link_map)
-    kept = {address - base for address in kept}
-    missing = sorted(kept - set(lsdas.values()))
-    # A linker that cannot read the inputs' unwind records drops their LSDAs
-    # with them: then the inputs had LSDAs and the output keeps none.
-    if not kept or not lsdas:
-        fails.append(("unwind", "%s: the inputs carry %d LSDAs, the link kept %d, __unwind_info names %d" %
-                      (arch, len(kept) + stripped, len(kept), len(lsdas))))
+        fails.append(("unwind", "%s: no __unwind_info entries" % arch))
+    if not required:
+        fails.append(("unwind", "%s: the input objects name no LSDA of a kept function" % arch))
+    if unresolved:
+        fails.append(("unwind", "%s: %d functions with an LSDA the link map does not place (first: %s)" %
+                      (arch, len(unresolved), unresolved[0])))
+    missing = sorted(required - set(lsdas))
     if missing:
-        fails.append(("unwind", "%s: %d of %d LSDAs have no unwind entry (first at 0x%x)" %
-                      (arch, len(missing), len(kept), missing[0])))
+        fails.append(("unwind", "%s: %d of %d functions with an LSDA have none in __unwind_info (first at 0x%x)" %
+                      (arch, len(missing), len(required), missing[0])))
     starts = sorted(entries)
     uncovered = 0
     for start in sl.function_start_offsets():
@@ -179,8 +161,10 @@ def check_plist(bundle, version):
     return fails
 
 
-def check_bundle(bundle, libsystem_tbd, maps, version=None, opengl_tbd=OPENGL_TBD):
-    """[(check, message)] of every failure."""
+def check_bundle(bundle, libsystem_tbd, trees, version=None, maps=None, opengl_tbd=OPENGL_TBD):
+    """[(check, message)] of every failure. trees: each slice's build tree;
+    maps: a slice's link map where it is not the tree's own."""
+    maps = dict(maps or {})
     fails = check_plist(bundle, version)
     binary = os.path.join(bundle, "Contents", "MacOS", EXECUTABLE)
     try:
@@ -203,10 +187,11 @@ def check_bundle(bundle, libsystem_tbd, maps, version=None, opengl_tbd=OPENGL_TB
             fails.append(("filetype", "%s: %s" % (arch, e)))
             continue
         fails += check_slice(sl, arch, libsystem, opengl)
-        if arch in maps:
-            fails += check_unwind(binary, sl, arch, maps[arch])
+        if arch in trees:
+            link_map = maps.get(arch, os.path.join(trees[arch], link_inputs.LINK_MAP))
+            fails += check_unwind(binary, sl, arch, trees[arch], link_map)
         else:
-            fails.append(("unwind", "%s: no link map given" % arch))
+            fails.append(("unwind", "%s: no build tree given" % arch))
     return fails
 
 
@@ -214,19 +199,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("bundle")
     parser.add_argument("--libsystem", required=True, help="Zig's libSystem.11.tbd")
-    parser.add_argument("--map", action="append", default=[], metavar="ARCH=FILE", help="a slice's link map")
+    parser.add_argument("--tree", action="append", default=[], metavar="ARCH=DIR",
+                        help="a slice's build tree: its link line and link map")
     parser.add_argument("--version", help="the version both version strings must carry")
     args = parser.parse_args()
-    maps = {}
-    for item in args.map:
+    trees = {}
+    for item in args.tree:
         arch, _, path = item.partition("=")
         if arch not in ARCHES or not path:
-            parser.error("--map takes ARCH=FILE with ARCH one of %s" % ", ".join(ARCHES))
-        maps[arch] = path
+            parser.error("--tree takes ARCH=DIR with ARCH one of %s" % ", ".join(ARCHES))
+        trees[arch] = path
     if not os.path.isdir(args.bundle):
         print("check-macos-bundle: %s is no folder" % args.bundle, file=sys.stderr)
         return 2
-    fails = check_bundle(args.bundle, args.libsystem, maps, args.version)
+    fails = check_bundle(args.bundle, args.libsystem, trees, args.version)
     for check, message in fails:
         print("FAIL %s: %s" % (check, message))
     if fails:

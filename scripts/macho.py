@@ -142,8 +142,10 @@ class Slice:
                 s = pos + 72 + 80 * i
                 sect = data[s:s + 16].rstrip(b"\0").decode()
                 segname = data[s + 16:s + 32].rstrip(b"\0").decode()
-                addr, size, offset, _, _, _, flags = struct.unpack_from("<QQIIIII", data, s + 32)
-                seg.sections.append(Section(segname, sect, addr, size, offset, flags))
+                addr, size, offset, _, reloff, nreloc, flags = struct.unpack_from("<QQIIIII", data, s + 32)
+                section = Section(segname, sect, addr, size, offset, flags)
+                section.reloff, section.nreloc = reloff, nreloc
+                seg.sections.append(section)
             self.segments.append(seg)
         elif cmd in DYLIB_COMMANDS:
             name_off = struct.unpack_from("<I", data, pos + 8)[0]
@@ -169,6 +171,18 @@ class Slice:
                 if sect.segname == segname and sect.sectname == sectname:
                     return sect
         return None
+
+    def all_sections(self):
+        return [sect for seg in self.segments for sect in seg.sections]
+
+    def relocations(self, sect):
+        """(address, symbol index or section number, extern, type) of a
+        section's relocation entries (an object file's)."""
+        out = []
+        for i in range(sect.nreloc):
+            address, info = struct.unpack_from("<iI", self.data, sect.reloff + 8 * i)
+            out.append((address, info & 0xFFFFFF, bool(info >> 27 & 1), info >> 28))
+        return out
 
     def image_base(self):
         for seg in self.segments:
@@ -312,3 +326,32 @@ def rehash_pages(data, slice_offset):
         for i, digest in enumerate(page_hashes(image, cd)):
             at = slice_offset + cd["hash_offset"] + i * cd["hash_size"]
             data[at:at + cd["hash_size"]] = digest
+
+
+def archive_members(data):
+    """{member name: bytes} of an ar archive, GNU or BSD style."""
+    if not data.startswith(b"!<arch>\n"):
+        raise MachOError("not an ar archive")
+    pos, members, long_names = 8, {}, b""
+    while pos + 60 <= len(data):
+        header = data[pos:pos + 60]
+        name = header[:16].decode("utf-8", "replace").rstrip()
+        size = int(header[48:58].decode().strip())
+        body = data[pos + 60:pos + 60 + size]
+        if name.startswith("#1/"):
+            length = int(name[3:])
+            name, body = body[:length].rstrip(b"\0").decode(), body[length:]
+        elif name == "//":
+            long_names = body
+            name = None
+        elif name.startswith("/") and name[1:].isdigit():
+            start = int(name[1:])
+            name = long_names[start:long_names.index(b"\n", start)].decode().rstrip("/")
+        elif name in ("/", "__.SYMDEF", "__.SYMDEF SORTED") or name.startswith("__.SYMDEF"):
+            name = None
+        else:
+            name = name.rstrip("/")
+        if name:
+            members[name] = body
+        pos += 60 + size + (size & 1)
+    return members

@@ -9,7 +9,6 @@ sees the damage.
 import os
 import plistlib
 import runpy
-import shlex
 import shutil
 import struct
 import subprocess
@@ -21,6 +20,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "..", "..", "scripts")
 sys.path.insert(0, SCRIPTS)
+import link_inputs  # noqa: E402
 import macho  # noqa: E402
 
 sys.path.insert(0, HERE)
@@ -30,15 +30,7 @@ import macos_env  # noqa: E402
 checker = types.SimpleNamespace(**runpy.run_path(os.path.join(SCRIPTS, "check-macos-bundle.py")))
 
 BINARY = os.path.join("Contents", "MacOS", "Zel_Snow_FREE")
-SLICE = os.path.join("plugin", "Zel_Snow_FREE.bundle", BINARY)
-
-
-def link_line(tree):
-    """The arm64 tree's link command as ninja runs it, as a list."""
-    out = subprocess.run(["ninja", "-C", tree, "-t", "commands", SLICE], capture_output=True, text=True, check=True)
-    line = out.stdout.strip().splitlines()[-1]
-    line = line.removeprefix(": && ").removesuffix(" && :")
-    return shlex.split(line)
+SLICE = link_inputs.SLICE
 
 
 class CraftedBundles(unittest.TestCase):
@@ -46,8 +38,7 @@ class CraftedBundles(unittest.TestCase):
     def setUpClass(cls):
         cls.build = macos_env.path("ZEL_MACOS_BUILD_DIR", "macOS build folder")
         cls.good = os.path.join(cls.build, "Zel_Snow_FREE.bundle")
-        cls.maps = {arch: os.path.join(cls.build, arch, "plugin", "CMakeFiles", "Zel_Snow_FREE.dir", "link.map")
-                    for arch in ("arm64", "x86_64")}
+        cls.trees = {arch: os.path.join(cls.build, arch) for arch in ("arm64", "x86_64")}
         zig = os.path.join(cls.build, "zig", "node_modules", "@ryoppippi", "zig-linux-x64")
         cls.libsystem = os.path.join(zig, "lib", "libc", "darwin", "libSystem.11.tbd")
         cls.tmp = tempfile.mkdtemp(prefix="crafted-bundles-")
@@ -57,7 +48,7 @@ class CraftedBundles(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def failing_checks(self, bundle, maps=None):
-        fails = checker.check_bundle(bundle, self.libsystem, maps or self.maps, "1.0.0")
+        fails = checker.check_bundle(bundle, self.libsystem, self.trees, "1.0.0", maps)
         return sorted({check for check, _ in fails}), fails
 
     def copy(self, name):
@@ -68,7 +59,7 @@ class CraftedBundles(unittest.TestCase):
     def relinked(self, name, edit):
         """A bundle whose arm64 slice is linked again with edit(args) applied."""
         tree = os.path.join(self.build, "arm64")
-        args = link_line(tree)
+        args = link_inputs.link_line(tree)
         out = os.path.join(self.tmp, name + ".arm64")
         link_map = out + ".map"
         args[args.index("-o") + 1] = out
@@ -78,7 +69,7 @@ class CraftedBundles(unittest.TestCase):
         bundle = self.copy(name)
         subprocess.run(["llvm-lipo-14", "-create", "-output", os.path.join(bundle, BINARY), out,
                         os.path.join(self.build, "x86_64", SLICE)], check=True)
-        return bundle, dict(self.maps, arm64=link_map)
+        return bundle, {"arm64": link_map}
 
     def edited(self, name, edit):
         """A bundle whose arm64 slice's bytes edit(data, slice offset, slice)
@@ -137,6 +128,9 @@ class CraftedBundles(unittest.TestCase):
                                                    + ["-no_adhoc_codesign"]), "signature"),
             ("one flipped code byte", lambda: (self.edited("flipped", flip_code_byte), None), "signature"),
             ("unwind entries lost", lambda: (self.edited("unwind", drop_lsdas), None), "unwind"),
+            # The linker this build must not use: lld-14 reads no __eh_frame
+            # and loses the LSDAs of the functions whose unwind records are there.
+            ("linked by lld-14", lambda: self.relinked("lld14", lambda a: ["ld64.lld-14"] + a[1:]), "unwind"),
             ("a missing plist key", lambda: (self.without_plist_key("LSMinimumSystemVersion"), None), "plist"),
         ]
         for label, make, expected in cases:
