@@ -9,7 +9,7 @@
 # to skip the package step; --packages does only that step, Zig and GLEW.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ZEL_LOG_NAME=build-macos
+ZEL_LOG_NAME="build-macos"
 # shellcheck source=scripts/debian-packages.sh
 source scripts/debian-packages.sh
 

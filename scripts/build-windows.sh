@@ -9,7 +9,7 @@
 # step and unpacks GLEW.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ZEL_LOG_NAME=build-windows
+ZEL_LOG_NAME="build-windows"
 # shellcheck source=scripts/debian-packages.sh
 source scripts/debian-packages.sh
 
