@@ -228,6 +228,7 @@ class Emulator:
         self.atexit = []
         self.clock_ns = 1_000_000_000
         self.clock_step_ns = 0
+        self.clock_ids = set()
         self.uc.mem_map(STUB_BASE, STUB_SIZE, unicorn.UC_PROT_READ | unicorn.UC_PROT_EXEC)
         self.uc.mem_map(DATA_BASE, DATA_SIZE)
         self.uc.mem_map(HEAP_BASE, HEAP_SIZE)
@@ -583,6 +584,7 @@ class Emulator:
             return 0
 
         def clock_gettime(a):
+            self.clock_ids.add(a.int(0) & 0xFFFFFFFF)
             self.clock_ns += self.clock_step_ns
             self.write(a.int(1), struct.pack("<qq", self.clock_ns // 10**9, self.clock_ns % 10**9))
             return 0

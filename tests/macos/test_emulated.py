@@ -76,6 +76,11 @@ class EmulatedSlices(unittest.TestCase):
                 self.assertIn("glCreateProgram", names)
                 self.assertGreaterEqual(names.count("glDrawArrays"), 6)
                 self.assertEqual(emu.gl.unknown, set())
+                # The frame clock is monotonic: macOS's CLOCK_MONOTONIC_RAW (4),
+                # _RAW_APPROX (5), CLOCK_MONOTONIC (6) or CLOCK_UPTIME_RAW (8),
+                # never the wall clock, which jumps.
+                self.assertTrue(emu.clock_ids, "the module read no clock")
+                self.assertLessEqual(emu.clock_ids, {4, 5, 6, 8})
                 self.assertEqual(bytes(emu.stdout), b"", "the module reported: %r" % bytes(emu.stdout))
 
 
