@@ -19,15 +19,16 @@ typedef uintptr_t Arg;
 
 /* clang-format off */
 #define ZEL_GL_FUNCTIONS(X)                                                                                          \
-    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer)                 \
-    X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBufferData) X(glCheckFramebufferStatus) X(glClear)      \
-    X(glClearBufferfv) X(glClearColor) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)    \
+    X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer) X(glBindSampler) \
+    X(glBindTexture) X(glBindVertexArray) X(glBlendEquation) X(glBlendEquationSeparate) X(glBlendFunc)               \
+    X(glBlendFuncSeparate) X(glBufferData) X(glCheckFramebufferStatus) X(glClampColor) X(glClear) X(glClearBufferfv) \
+    X(glClearColor) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)        \
     X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteShader) X(glDeleteTextures)        \
     X(glDeleteVertexArrays) X(glDisable) X(glDrawArrays) X(glDrawBuffers) X(glEnable) X(glEnableVertexAttribArray)   \
     X(glFramebufferRenderbuffer) X(glFramebufferTexture2D) X(glGenBuffers) X(glGenFramebuffers)                      \
-    X(glGenRenderbuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glGetError) X(glGetFloatv)     \
-    X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString)  \
-    X(glGetStringi) X(glGetUniformLocation) X(glIsEnabled) X(glLinkProgram) X(glRenderbufferStorage)                 \
+    X(glGenRenderbuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glGetBooleanv) X(glGetError)   \
+    X(glGetFloatv) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv)  \
+    X(glGetString) X(glGetStringi) X(glGetUniformLocation) X(glIsEnabled) X(glLinkProgram) X(glRenderbufferStorage)  \
     X(glShaderSource) X(glTexImage2D) X(glTexParameteri) X(glUniform1f) X(glUniform1i) X(glUniform1iv)               \
     X(glUniform1ui) X(glUniform2f) X(glUniform2i) X(glUniform3f) X(glUseProgram) X(glVertexAttribPointer)            \
     X(glViewport)
@@ -138,7 +139,7 @@ static Arg Call(const char* name, const Arg* a) {
         return nextName++;
     } else if (!strcmp(name, "glGetString")) {
         return (Arg)Answer(name, (unsigned)a[0]);
-    } else if (!strcmp(name, "glCheckFramebufferStatus")) {
+    } else if (!strcmp(name, "glCheckFramebufferStatus") || !strcmp(name, "glIsEnabled")) {
         const char* value = Answer(name, (unsigned)a[0]);
         return value ? strtoul(value, NULL, 0) : 0;
     } else if (strchr(sig, 'Q')) {
@@ -151,6 +152,8 @@ static Arg Call(const char* name, const Arg* a) {
         for (char* t = strtok_r(copy, " ", &save); t; t = strtok_r(NULL, " ", &save), ++i) {
             if (!strcmp(name, "glGetFloatv"))
                 ((float*)a[at + 1])[i] = strtof(t, NULL);
+            else if (!strcmp(name, "glGetBooleanv"))
+                ((unsigned char*)a[at + 1])[i] = (unsigned char)strtol(t, NULL, 0);
             else
                 ((int*)a[at + 1])[i] = (int)strtol(t, NULL, 0);
         }

@@ -81,7 +81,7 @@ class StandinGL:
             if text not in self.strings:
                 self.strings[text] = emu.string(text.strip())
             return self.strings[text]
-        elif name == "glCheckFramebufferStatus":
+        elif name in ("glCheckFramebufferStatus", "glIsEnabled"):
             return int(self.answer(name, ints[0]) or 0)
         elif "Q" in sig:
             at = sig.index("Q")
@@ -89,6 +89,8 @@ class StandinGL:
             values = (self.answer(name, pname) or "0").split()
             if name == "glGetFloatv":
                 emu.write(out, struct.pack("<%df" % len(values), *map(float, values)))
+            elif name == "glGetBooleanv":
+                emu.write(out, bytes(int(v) for v in values))
             else:
                 emu.write(out, struct.pack("<%di" % len(values), *map(int, values)))
         return 0
