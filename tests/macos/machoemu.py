@@ -10,6 +10,7 @@ through dlopen and dlsym on the OpenGL framework, go to a stand-in GL object
 
 import ctypes
 import ctypes.util
+import math
 import os
 import re
 import struct
@@ -45,6 +46,10 @@ libc.strtof.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_char_p)]
 
 class EmulationError(Exception):
     pass
+
+
+class Double(float):
+    """A stand-in's result returned as a double (a plain float is a float)."""
 
 
 def page_up(n):
@@ -98,6 +103,10 @@ class Args:
         # Apple packs them by size, which for the one GL call that gets here
         # (glTexImage2D's pixel pointer, the first on the stack) is a slot too.
         return self.emu.u64(self.stack + 8 * (i - len(regs)))
+
+    def float64(self, i):
+        raw = self.emu.uc.reg_read(self.arch.float_regs[i]) & 0xFFFFFFFFFFFFFFFF
+        return struct.unpack("<d", struct.pack("<Q", raw))[0]
 
     def float32(self, i):
         raw = self.emu.uc.reg_read(self.arch.float_regs[i]) & 0xFFFFFFFF
@@ -447,7 +456,9 @@ class Emulator:
             self.failure = e if isinstance(e, EmulationError) else EmulationError("%s: %r" % (name, e))
             uc.emu_stop()
             return
-        if isinstance(result, float):
+        if isinstance(result, Double):
+            uc.reg_write(self.arch.ret_float, struct.unpack("<Q", struct.pack("<d", result))[0])
+        elif isinstance(result, float):
             bits = struct.unpack("<I", struct.pack("<f", result))[0]
             uc.reg_write(self.arch.ret_float, bits)
         elif result is not None:
@@ -601,6 +612,18 @@ class Emulator:
         def powf(a):
             return float(libm.powf(a.float32(0), a.float32(1)))
 
+        # frexp and ldexp are exact: Python's own give the same bits.
+        def frexp(a):
+            mantissa, exponent = math.frexp(a.float64(0))
+            self.write(a.int(0), struct.pack("<i", exponent))
+            return Double(mantissa)
+
+        def ldexp(a):
+            try:
+                return Double(math.ldexp(a.float64(0), ctypes.c_int32(a.int(0) & 0xFFFFFFFF).value))
+            except OverflowError:
+                return Double(math.copysign(math.inf, a.float64(0)))
+
         handlers = {
             "_malloc": malloc, "_calloc": calloc, "_realloc": realloc, "_free": lambda a: None,
             "_aligned_alloc": lambda a: self.alloc(a.int(1), max(a.int(0), 16)),
@@ -622,7 +645,8 @@ class Emulator:
             "_snprintf": snprintf, "_vfprintf": vfprintf, "_strtof": strtof, "_strlen": strlen,
             "_strcmp": strcmp, "_strncmp": lambda a: strcmp(a, a.int(2)), "_strcspn": strcspn,
             "_strerror_r": strerror_r, "_clock_gettime": clock_gettime, "_dlopen": dlopen, "_dlsym": dlsym,
-            "_powf": powf, "dyld_stub_binder": fail("dyld_stub_binder: a lazy pointer was left unbound"),
+            "_powf": powf, "_frexp": frexp, "_ldexp": ldexp,
+            "dyld_stub_binder": fail("dyld_stub_binder: a lazy pointer was left unbound"),
         }
         for name in ("RaiseException", "Resume", "DeleteException", "GetIP", "SetIP", "SetGR",
                      "GetLanguageSpecificData", "GetRegionStart"):
