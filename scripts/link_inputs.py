@@ -51,8 +51,9 @@ def read_map(path):
         for line in f:
             line = line.rstrip("\n")
             if line.startswith("# "):
-                part = {"# Object files:": "files", "# Symbols:": "live",
-                        "# Dead Stripped Symbols:": "dead"}.get(line, part if not line.startswith("# Sections") else None)
+                parts = {"# Object files:": "files", "# Symbols:": "live", "# Dead Stripped Symbols:": "dead",
+                         "# Sections:": None}
+                part = parts.get(line, part)
                 continue
             if part == "files" and line.startswith("["):
                 index, _, name = line[1:].partition("]")

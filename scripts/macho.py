@@ -277,8 +277,9 @@ def code_directories(slice_):
         _, boff = struct.unpack_from(">II", blob, 12 + 8 * i)
         if struct.unpack_from(">I", blob, boff)[0] != CSMAGIC_CODEDIRECTORY:
             continue
-        (_, _, version, flags, hash_off, ident_off, n_special, n_code, code_limit, hash_size, hash_type, _, page_log) = \
-            struct.unpack_from(">IIIIIIIIIBBBB", blob, boff)
+        fields = struct.unpack_from(">IIIIIIIIIBBBB", blob, boff)
+        (_, _, version, flags, hash_off, ident_off, n_special, n_code, code_limit, hash_size, hash_type, _,
+         page_log) = fields
         out.append({
             "offset": off + boff, "version": version, "flags": flags, "hash_offset": off + boff + hash_off,
             "ident": cstring(blob, boff + ident_off)[0], "n_special": n_special, "n_code": n_code,
