@@ -28,10 +28,10 @@ typedef uintptr_t Arg;
     X(glFramebufferRenderbuffer) X(glFramebufferTexture2D) X(glGenBuffers) X(glGenFramebuffers)                      \
     X(glGenRenderbuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glGetBooleanv) X(glGetError)   \
     X(glGetFloatv) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv)  \
-    X(glGetString) X(glGetStringi) X(glGetUniformLocation) X(glIsEnabled) X(glLinkProgram) X(glRenderbufferStorage)  \
-    X(glShaderSource) X(glTexImage2D) X(glTexParameteri) X(glUniform1f) X(glUniform1i) X(glUniform1iv)               \
-    X(glUniform1ui) X(glUniform2f) X(glUniform2i) X(glUniform3f) X(glUseProgram) X(glVertexAttribPointer)            \
-    X(glViewport)
+    X(glGetString) X(glGetStringi) X(glGetUniformLocation) X(glIsEnabled) X(glLinkProgram) X(glPointParameteri)      \
+    X(glRenderbufferStorage) X(glShaderSource) X(glTexImage2D) X(glTexParameteri) X(glUniform1f) X(glUniform1i)      \
+    X(glUniform1iv) X(glUniform1ui) X(glUniform2f) X(glUniform2i) X(glUniform3f) X(glUseProgram)                     \
+    X(glVertexAttribPointer) X(glViewport)
 /* clang-format on */
 
 enum { MaxLines = 512, MaxLog = 1 << 22 };
