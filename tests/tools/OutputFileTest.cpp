@@ -55,6 +55,34 @@ TEST_F(OutputFile, AnUncommittedFileLeavesNothingBehind) {
     EXPECT_EQ(Entries(), 0u);
 }
 
+// The file belongs to where it was moved: the moved-from object neither
+// commits it nor removes it.
+TEST_F(OutputFile, AMovedFromFileCommitsNothing) {
+    std::string error;
+    std::optional<PendingFile> from = PendingFile::Begin(scratch / "clip.mp4", false, &error);
+    ASSERT_TRUE(from) << error;
+    Write(from->Temp(), "complete");
+    PendingFile to = std::move(*from);
+    EXPECT_FALSE(from->Commit(&error));
+    EXPECT_FALSE(fs::exists(scratch / "clip.mp4"));
+    from.reset();
+    EXPECT_EQ(Entries(), 1u);
+    ASSERT_TRUE(to.Commit(&error)) << error;
+    EXPECT_EQ(Read(scratch / "clip.mp4"), "complete");
+    // Assigned over, a pending file is removed first.
+    std::optional<PendingFile> first = PendingFile::Begin(scratch / "a.png", false, &error);
+    std::optional<PendingFile> second = PendingFile::Begin(scratch / "b.png", false, &error);
+    ASSERT_TRUE(first && second) << error;
+    Write(first->Temp(), "a");
+    Write(second->Temp(), "b");
+    *first = std::move(*second);
+    EXPECT_FALSE(second->Commit(&error));
+    EXPECT_EQ(Entries(), 2u);
+    ASSERT_TRUE(first->Commit(&error)) << error;
+    EXPECT_EQ(Read(scratch / "b.png"), "b");
+    EXPECT_FALSE(fs::exists(scratch / "a.png"));
+}
+
 TEST_F(OutputFile, AnExistingFileIsKeptUnlessOverwriteIsGiven) {
     Write(scratch / "old.mp4", "old");
     std::string error;
