@@ -12,8 +12,9 @@ namespace host {
 // Otherwise false with the reason in *why (no path in it).
 bool CheckElfModule(const std::string& path, std::string* why);
 
-// True when address, found by dlsym, is a function symbol of its module.
-// A data symbol of the right name would be "called" into its bytes.
+// True when address, found by dlsym, is a function symbol of its module lying
+// in an executable load segment. A data symbol of the right name, or one typed
+// a function in a data section, would be "called" into its bytes.
 bool IsFunctionSymbol(const void* address);
 
 } // namespace host
