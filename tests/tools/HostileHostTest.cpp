@@ -169,6 +169,9 @@ class HostileHost : public ::testing::Test {
             EXPECT_EQ(r.exitCode, row.exitCode) << r.err;
             EXPECT_TRUE(Contains(r.err, row.err)) << "wanted: " << row.err << "\nstderr: " << r.err;
             EXPECT_TRUE(Contains(r.out, row.out)) << "wanted: " << row.out << "\nstdout: " << r.out;
+            // Whatever a plug-in or a file name holds, no escape code reaches the terminal.
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
             // A failure says so in a line or two, never a screenful.
             if (row.exitCode != 0) {
                 EXPECT_LT(r.err.size(), 400u) << r.err;
@@ -242,6 +245,15 @@ TEST_F(HostileHost, PlugInLogTextReachesTheTerminalWithoutControlCharacters) {
     for (char c : r.err)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
     EXPECT_FALSE(Contains(r.err, "\xc2\x9b"));
+}
+
+// Names the plug-in gives, in the tools' own messages.
+TEST_F(HostileHost, PlugInNamesInMessagesWithoutControlCharacters) {
+    Check({
+        {{"render", FAKE_PLUGIN_ESCAPES, "--set", "Nothing=1", "--out", "@/"},
+         2,
+         "unknown parameter 'Nothing'; the parameters are \"Level\", \"Mode\", \"Mess\", \"Caption?[2J\""},
+    });
 }
 
 TEST_F(HostileHost, VersionAtTheTopAndForEveryCommand) {

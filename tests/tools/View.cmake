@@ -23,10 +23,11 @@ set(saved_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${XVFB_RUN} -a -s "-screen 0 1280x720x24" env ${view_env})
 zel_test(view_window_tests ViewWindowTest.cpp LABELS window LIBS tools_view test_support test_subprocess GTest::gtest_main)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${saved_emulator}")
-add_dependencies(view_window_tests ffgl-host fake_ffgl not_a_plugin)
+add_dependencies(view_window_tests ffgl-host fake_ffgl fake_ffgl_escapes not_a_plugin)
 target_compile_definitions(view_window_tests PRIVATE
     FFGL_HOST="$<TARGET_FILE:ffgl-host>"
     FAKE_PLUGIN="$<TARGET_FILE:fake_ffgl>"
+    FAKE_PLUGIN_ESCAPES="$<TARGET_FILE:fake_ffgl_escapes>"
     NOT_A_PLUGIN="$<TARGET_FILE:not_a_plugin>")
 add_dependencies(view_window_tests Zel_Snow_FREE)
 target_compile_definitions(view_window_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")

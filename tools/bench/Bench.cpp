@@ -22,6 +22,7 @@
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Printable.h"
 
 #include <GL/glew.h>
 
@@ -316,7 +317,7 @@ kit::ConfigResult RunConfig(Session& s, const kit::Config& c) {
     out.width = c.width;
     out.height = c.height;
     out.amount = c.amount;
-    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
+    std::fprintf(stderr, "bench: %s\n", common::Printable(c.label).c_str());
 
     Rig rig;
     if (!SetUp(s, c, rig, out)) {

@@ -5,6 +5,7 @@
 #include "tools/common/Command.h"
 #include "tools/common/Printable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,7 +20,13 @@ void FFGL_CALL PrintLog(const char* text) {
 } // namespace
 
 void Complain(const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n", message.c_str());
+    // Messages carry plug-in names and paths: each line made printable.
+    std::string lines;
+    for (size_t at = 0, end = 0; at <= message.size(); at = end + 1) {
+        end = std::min(message.find('\n', at), message.size());
+        lines += (at ? "\n" : "") + Printable(message.substr(at, end - at));
+    }
+    std::fprintf(stderr, "ffgl-host: %s\n", lines.c_str());
 }
 
 Loaded LoadPlugin(const std::string& path, int* exitCode) {
