@@ -74,4 +74,22 @@ TEST(Codecs, TheExtensionMustBeTheCodecs) {
               std::string::npos);
 }
 
+// A trailing slash names a folder: the suggestion is the file meant.
+TEST(Codecs, SuggestedNamesAreFileNames) {
+    struct Row {
+        const char* given;
+        const char* suggested;
+    };
+    const Row rows[] = {
+        {"clip.mp4/", "clip.mp4"}, {"out/clip.MP4//", "out/clip.MP4"},
+        {"clip.mov/", "clip.mp4"}, {"clip.mov", "clip.mp4"},
+        {"clip", "clip.mp4"},      {"", "clip.mp4"},
+        {"/", "clip.mp4"},         {"./", "./clip.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(tools::render::SuggestedName(r.given, ".mp4"), r.suggested) << r.given;
+    // An existing folder gets the file inside it.
+    EXPECT_EQ(tools::render::SuggestedName("/tmp/", ".mov"), "/tmp/clip.mov");
+}
+
 } // namespace

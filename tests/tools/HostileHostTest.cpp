@@ -129,6 +129,7 @@ class HostileHost : public ::testing::Test {
         Write(dir / "text.so", "#!/bin/sh\necho not a library\n");
         fs::permissions(dir / "text.so", fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_EQ(mkfifo((dir / "pipe.so").c_str(), 0600), 0);
+        fs::create_symlink(dir / "loop.so", dir / "loop.so");
         ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
         for (const fs::directory_entry& e : fs::directory_iterator(dir))
             fixtures.insert(e.path().filename().string());
@@ -213,6 +214,8 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
         {{"info", "@/text.so"}, 4, "not an ELF file"},
         {{"info", "/dev/null"}, 4, "not a regular file (a character device)"},
         {{"info", "@/pipe.so"}, 4, "not a regular file (a FIFO)"},
+        // There, for all anyone can tell: not "no such file".
+        {{"info", "@/loop.so"}, 4, "loop.so: Too many levels of symbolic links"},
         {{"render", "@/pipe.so", "--frames", "1", "--out", "@/"}, 4, "not a regular file (a FIFO)"},
         {{"info", DATA_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
         {{"info", DATA_FUNCTION_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
@@ -298,6 +301,7 @@ TEST_F(HostileHost, BenchRefusesWhatItCannotMeasure) {
          3,
          "no such file: /nonexistent (--passes)"},
         {{"bench", FAKE_PLUGIN, "--quick", "--passes", "@/text.so"}, 2, "is not a program this user may run"},
+        {{"bench", FAKE_PLUGIN, "--quick", "--passes", "@/loop.so"}, 2, "Too many levels of symbolic links"},
         {{"bench", FAKE_PLUGIN, "--quick", "--passes", "/bin/false", "--json", "@/b.json"},
          1,
          "the pass bench /bin/false did not give its figures"},

@@ -101,6 +101,9 @@ TEST_F(OutputFile, AFolderOrAMissingFolderIsRefused) {
     std::string error;
     EXPECT_FALSE(PendingFile::Begin(scratch, true, &error));
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    EXPECT_FALSE(PendingFile::Begin(scratch / "sheet.png/", false, &error));
+    EXPECT_NE(error.find("names no file: name it " + (scratch / "sheet.png").string()), std::string::npos)
+        << error;
     std::optional<PendingFile> file = PendingFile::Begin(scratch / "no" / "such.png", false, &error);
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->Commit(&error));

@@ -364,7 +364,7 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
     struct Row {
         std::vector<std::string> args;
         int exitCode;
-        const char* says;
+        std::string says;
     };
     const std::string v = (scratch / "v").string();
     const std::string taken = (scratch / "taken.mov").string();
@@ -380,7 +380,9 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
          "--premultiplied is refused for png"},
         {{"--premultiplied", "--video", v + ".mp4"}, 2, "--premultiplied needs a codec with alpha; h264"},
         {{"--premultiplied", "--still", v + ".png"}, 2, "--premultiplied is refused for --still"},
-        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file"},
+        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file: name it " + v + ".png"},
+        {{"--still", v + ".png/"}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--video", v + ".mp4/"}, 2, "name the video " + v + ".mp4 or pick another codec"},
         {{"--still", v + ".png", "--frames", "3"}, 2, "--still takes its time from --at"},
         {{"--still", v + ".png", "--video", v + ".mp4"}, 2, "--still writes one picture"},
         {{"--at", "2", "--video", v + ".mp4"}, 2, "--at goes with --still"},

@@ -612,7 +612,12 @@ int Run(BenchOptions o) {
     // Found missing now rather than after minutes of measuring.
     if (!o.passes.empty()) {
         std::error_code ec;
-        if (!std::filesystem::exists(o.passes, ec)) {
+        const bool exists = std::filesystem::exists(o.passes, ec);
+        if (ec) {
+            common::Complain("bench: --passes " + o.passes + ": " + ec.message());
+            return common::ExitUsage;
+        }
+        if (!exists) {
             common::Complain("bench: no such file: " + o.passes + " (--passes)");
             return common::ExitNoFile;
         }

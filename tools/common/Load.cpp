@@ -32,7 +32,15 @@ void Complain(const std::string& message) {
 Loaded LoadPlugin(const std::string& path, int* exitCode) {
     Loaded loaded;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const bool exists = std::filesystem::exists(path, ec);
+    // A symbolic-link loop or a folder that may not be searched: the file
+    // may well be there.
+    if (ec) {
+        Complain("cannot load " + path + ": " + ec.message());
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
+    if (!exists) {
         Complain("no such file: " + path);
         *exitCode = ExitNoFile;
         return loaded;

@@ -187,7 +187,7 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
         if (!at)
             return usage(*error);
         if (!HasExtension(options.still, ".png"))
-            return usage("--still writes a PNG file: name it " + options.still + ".png");
+            return usage("--still writes a PNG file: name it " + SuggestedName(options.still, ".png"));
         if (Taken(options.still, options.overwrite, error))
             return failure(*error);
         plan.preroll = FramesIn(*at, plan.rate);

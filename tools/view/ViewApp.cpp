@@ -37,9 +37,11 @@ void OnGlfwError(int code, const char* text) {
     std::fprintf(stderr, "ffgl-host: view: GLFW error %d: %s\n", code, text ? text : "");
 }
 
+// A path that cannot be looked at (a symbolic-link loop) is there for all a
+// user can tell, and not missing.
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    return std::filesystem::exists(path, ec) || ec;
 }
 
 void OnKey(GLFWwindow* window, int key, int, int action, int) {
