@@ -111,7 +111,7 @@ TEST_F(OutputFile, AFolderOrAMissingFolderIsRefused) {
 }
 
 TEST(Interrupt, TheSignalIsCaughtAndGivesItsExitCode) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -125,6 +125,23 @@ TEST(Interrupt, TheSignalIsCaughtAndGivesItsExitCode) {
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " killed the child";
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     }
+}
+
+// nohup's way: a signal ignored before the handlers go in stays ignored.
+TEST(Interrupt, ASignalIgnoredAtStartStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        tools::common::InstallInterruptHandlers();
+        raise(SIGHUP);
+        raise(SIGTERM);
+        _exit(tools::common::InterruptExitCode());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "host/GlDebug.h"
 #include "host/GlState.h"
 #include "host/HeadlessContext.h"
+#include "tools/common/ChildSignals.h"
 #include "tools/common/Command.h"
 #include "tools/common/Count.h"
 #include "tools/common/Load.h"
@@ -435,8 +436,12 @@ bool SpawnPassBench(Session& s, const char* jsonPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    common::DefaultSignalsInChild(&attributes);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         s.result.warnings.push_back("pass bench " + s.options.passes + " did not finish");

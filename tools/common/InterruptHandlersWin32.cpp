@@ -11,4 +11,7 @@ void InstallInterruptHandlers() {
     std::signal(SIGTERM, OnInterrupt);
 }
 
+// No SIGCHLD, and children are waited for by handle.
+void ResetInheritedSignals() {}
+
 } // namespace tools::common

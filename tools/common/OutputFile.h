@@ -1,7 +1,7 @@
 // Files a command writes: each is written under a temporary name in its own
 // folder and renamed over its final name only once complete, so an
 // interrupted or failed run never leaves a half-written file that looks
-// finished. Also the SIGINT/SIGTERM flag the writing loops poll.
+// finished. Also the interrupt flag the writing loops poll.
 #pragma once
 
 #include <filesystem>
@@ -37,14 +37,18 @@ class PendingFile {
     bool pending = false;
 };
 
-// Makes SIGINT and SIGTERM set a flag instead of killing the process, so a
-// command can stop, remove its temporary files and exit 130 or 143. Installed
-// without SA_RESTART: a blocking write or wait returns with EINTR.
+// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT set a flag instead of killing
+// the process, so a command can stop, remove its temporary files and exit
+// 128 + the signal; one ignored at start is left ignored. Installed without
+// SA_RESTART: a blocking write or wait returns with EINTR.
 void InstallInterruptHandlers();
+// At start: SIGCHLD back to its default, so that children's exit statuses
+// can be waited for whatever the parent process left ignored.
+void ResetInheritedSignals();
 // The handler it installs (InterruptHandlers.cpp, InterruptHandlersWin32.cpp).
 extern "C" void OnInterrupt(int signal);
 bool Interrupted();
-// 130 after SIGINT, 143 after SIGTERM (128 + the signal), 0 when none came.
+// 128 + the signal that came (130 after SIGINT, 143 after SIGTERM), 0 when none came.
 int InterruptExitCode();
 
 } // namespace tools::common

@@ -8,6 +8,7 @@
 #include "tools/common/OutputFile.h"
 #include "tools/render/RenderArgs.h"
 #include "tools/render/RenderPixels.h"
+#include "tools/render/RenderVideo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +27,8 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
         ->capture_default_str()
         ->each([](const std::string& value) {
             if (value == "list") {
+                if (!VideoBuilt())
+                    throw CLI::ValidationError(VideoUnavailable());
                 std::fputs(CodecList().c_str(), stdout);
                 throw CLI::Success();
             }

@@ -5,6 +5,7 @@
 // only us, and we decide what becomes of the file.
 #include "tools/render/RenderVideo.h"
 
+#include "tools/common/ChildSignals.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/render/RenderPixels.h"
 
@@ -78,6 +79,10 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
+bool VideoBuilt() {
+    return true;
+}
+
 std::string VideoUnavailable() {
     return FindOnPath("ffmpeg").empty() ? "--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)"
                                         : "";
@@ -95,9 +100,13 @@ bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    common::DefaultSignalsInChild(&attributes);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(out[1]);
     std::string listing;
     if (rc == 0) {
@@ -168,6 +177,7 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::st
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
+    common::DefaultSignalsInChild(&attributes);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, request.ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -243,8 +253,9 @@ bool VideoPipe::Reap(std::int64_t deadlineNs) {
             break;
         }
         if (r < 0 && errno != EINTR) {
-            // Not ours any more: nothing left to wait for.
-            status = 0;
+            // Not ours any more (ECHILD: reaped by someone else): nothing left
+            // to wait for, and no status to trust the file on.
+            lostErrno = errno;
             reaped = true;
             break;
         }
@@ -265,6 +276,9 @@ bool VideoPipe::Reap(std::int64_t deadlineNs) {
 }
 
 std::string VideoPipe::ExitProblem() const {
+    if (lostErrno)
+        return std::string("ffmpeg's exit status is unknown (") + std::strerror(lostErrno) +
+               "): the video is not trusted";
     if (WIFSIGNALED(status)) {
         const int s = WTERMSIG(status);
         return "ffmpeg was killed by signal " + std::to_string(s) + " (" + strsignal(s) + ")";

@@ -25,6 +25,10 @@ std::string FindOnPath(const std::string& program);
 // platform), or empty when it can.
 std::string VideoUnavailable();
 
+// Whether this build writes videos at all: a list of codecs is then worth
+// showing, ffmpeg or not.
+bool VideoBuilt();
+
 // Whether `ffmpeg -encoders` lists this encoder; false with the reason when
 // it does not or ffmpeg cannot be asked.
 bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error);
@@ -82,6 +86,8 @@ class VideoPipe {
     pid_t child = -1;
     int status = 0;
     bool reaped = false;
+    int lostErrno = 0; // why no status could be waited for
+
     size_t frameBytes = 0;
     std::int64_t stallNs = 0;
     // What ffmpeg printed, for the reason when it fails.

@@ -8,6 +8,10 @@ std::string VideoUnavailable() {
     return "--video is Linux-only in this build of ffgl-host: write PNG frames with --out";
 }
 
+bool VideoBuilt() {
+    return false;
+}
+
 std::string FindOnPath(const std::string&) {
     return {};
 }
