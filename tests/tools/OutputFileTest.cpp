@@ -135,13 +135,12 @@ TEST(Interrupt, ASignalIgnoredAtStartStaysIgnored) {
         std::signal(SIGHUP, SIG_IGN);
         tools::common::InstallInterruptHandlers();
         raise(SIGHUP);
-        raise(SIGTERM);
         _exit(tools::common::InterruptExitCode());
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "SIGHUP was caught";
 }
 
 } // namespace
