@@ -2,6 +2,7 @@
 // first is usually a wrong path and the second a wrong build.
 #include "tools/common/Load.h"
 
+#include "host/ModuleProbe.h"
 #include "tools/common/Command.h"
 #include "tools/common/Printable.h"
 
@@ -52,6 +53,11 @@ Loaded LoadPlugin(const std::string& path, int* exitCode) {
         return loaded;
     }
     std::string error;
+    if (!host::ProbeModule(path, &error)) {
+        Complain("cannot load " + path + ": " + error);
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
     loaded.module = host::Module::Load(path, &error);
     if (!loaded.module) {
         Complain(error);
