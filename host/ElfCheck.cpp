@@ -190,9 +190,16 @@ bool CheckElfModule(const std::string& path, std::string* why) {
     if (!ReadAt(file.fd, segments.data(), tableSize, static_cast<off_t>(header.e_phoff)))
         return fail("cannot read the program headers");
     bool loadable = false;
+    std::uint64_t lastEnd = 0; // in memory, of the loadable segment before
     for (const ElfW(Phdr) & s : segments) {
         if (s.p_type != PT_LOAD)
             continue;
+        // Loadable segments come in ascending address order and do not
+        // overlap; the loader maps one over another without asking.
+        if ((loadable && s.p_vaddr < lastEnd) || s.p_filesz > s.p_memsz ||
+            s.p_memsz > ~std::uint64_t{0} - s.p_vaddr)
+            return fail("damaged: its loadable segments overlap or are out of order");
+        lastEnd = s.p_vaddr + s.p_memsz;
         loadable = true;
         if (!Inside(s.p_offset, s.p_filesz, size))
             return fail("truncated: a loadable segment ends at byte " + SumText(s.p_offset, s.p_filesz) +
@@ -200,6 +207,11 @@ bool CheckElfModule(const std::string& path, std::string* why) {
     }
     if (!loadable)
         return fail("damaged: no loadable segment");
+    // The loader makes this range read-only after relocation, whatever is
+    // mapped there: it must lie within the module's own segments.
+    for (const ElfW(Phdr) & s : segments)
+        if (s.p_type == PT_GNU_RELRO && (s.p_memsz > lastEnd || s.p_vaddr > lastEnd - s.p_memsz))
+            return fail("damaged: its read-only-after-relocation range lies outside its segments");
     return true;
 }
 

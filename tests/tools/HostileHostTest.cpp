@@ -120,6 +120,21 @@ class HostileHost : public ::testing::Test {
             if (Phdr(fake, i).p_type == PT_LOAD)
                 std::memset(&noLoad[PhdrAt(fake, i) + offsetof(Elf64_Phdr, p_type)], 0, 4); // PT_NULL
         Write(dir / "no-load.so", noLoad);
+        // Single bits of the fake's program headers, as the flip sweep
+        // (scripts/flip-sweep.py) finds them: each passes the pre-check's
+        // sums and then crashes the loader, the first call, or is told by a
+        // finer rule.
+        auto flipped = [&](const char* name, size_t at, int bit) {
+            std::string bytes = fake;
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+            Write(dir / name, bytes);
+        };
+        ASSERT_EQ(Phdr(fake, 0).p_type, static_cast<unsigned>(PT_LOAD));
+        ASSERT_EQ(Phdr(fake, 2).p_flags, static_cast<unsigned>(PF_R)); // the constants
+        flipped("first-load-gone.so", PhdrAt(fake, 0) + offsetof(Elf64_Phdr, p_type), 0);
+        flipped("constants-gone.so", PhdrAt(fake, 2) + offsetof(Elf64_Phdr, p_type) + 3, 0);
+        flipped("writable-gone.so", PhdrAt(fake, 3) + offsetof(Elf64_Phdr, p_type) + 1, 6);
+        flipped("overlap.so", PhdrAt(fake, 0) + offsetof(Elf64_Phdr, p_memsz) + 2, 2);
         // Ending exactly where the last loadable segment's file bytes end is
         // whole, though the segment's memory runs on past it (its .bss).
         fakeEnd = LoadEnd(fake);
@@ -226,6 +241,17 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
          "truncated: the program headers end at byte 18446744073709552104, the file has"},
         {{"info", "@/wrapped-segment.so"}, 4, "truncated: a loadable segment ends at byte 184467440737095"},
         {{"info", "@/fake-cut.so"}, 4, "a loadable segment ends at byte " + std::to_string(fakeEnd)},
+        // Loaded in a child first: its crash is told, not shared.
+        {{"info", "@/first-load-gone.so"},
+         4,
+         "first-load-gone.so: the module crashed the system loader (signal 11"},
+        {{"render", "@/first-load-gone.so", "--frames", "1", "--out", "@/"}, 4, "crashed the system loader"},
+        {{"view", "@/first-load-gone.so", "--frames", "1"}, 4, "crashed the system loader"},
+        {{"info", "@/constants-gone.so"}, 4, "the module crashed when first called (signal 11"},
+        {{"info", "@/overlap.so"}, 4, "damaged: its loadable segments overlap or are out of order"},
+        {{"info", "@/writable-gone.so"},
+         4,
+         "damaged: its read-only-after-relocation range lies outside its segments"},
     });
 }
 
