@@ -19,6 +19,7 @@
 #include "host/GlDebug.h"
 #include "host/HeadlessContext.h"
 #include "shaders/CreditGlyphs.h"
+#include "shaders/Prelude.h"
 
 #include <CLI/CLI.hpp>
 #include <GL/glew.h>
@@ -358,6 +359,45 @@ void MeasureCpu(Bench& b) {
     target.Release();
 }
 
+// What InitGL spends on its three programs: the module's own sources built
+// as InitGL builds them, beside InitGL whole, each until glFinish. Programs
+// shared between instances of one context, or loaded as binaries, would
+// save at most the first part per instance.
+void MeasureInitGL(Bench& b) {
+    const int trials = b.options.quick ? 3 : 10;
+    std::fprintf(stderr, "passes: InitGL and its programs\n");
+    const engine::ProgramSources src = engine::ShippedSources();
+    auto finished = [](const std::function<void()>& call) {
+        glFinish();
+        const long long t0 = bench::kit::HostClockNs();
+        call();
+        glFinish();
+        return static_cast<double>(bench::kit::HostClockNs() - t0) / 1.0e6;
+    };
+    std::vector<double> programs, init;
+    for (int i = 0; i < trials; ++i) {
+        programs.push_back(finished([&] {
+            ffglex::FFGLShader sim, sprite, composite;
+            sim.Compile(src.quadVertex, shaders::InjectPrelude(src.simulationFragment).c_str());
+            sprite.Compile(shaders::InjectPrelude(src.spriteVertex).c_str(), src.spriteFragment);
+            composite.Compile(src.quadVertex, src.compositeFragment);
+            sim.FreeGLResources();
+            sprite.FreeGLResources();
+            composite.FreeGLResources();
+        }));
+        engine::GpuResources gpu;
+        init.push_back(finished([&] { engine::InitGL(gpu); }));
+        engine::DeInitGL(gpu);
+    }
+    const double p = bench::kit::Summarise(programs).median, whole = bench::kit::Summarise(init).median;
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "InitGL: %.2f ms (median of %d), of which compiling and linking its three programs %.2f ms "
+                  "(%.0f %%): what shared programs or program binaries could save per instance at most",
+                  whole, trials, p, whole > 0 ? 100.0 * p / whole : 0.0);
+    b.result.notes.push_back(note);
+}
+
 // Per-pass growth with the flake count at the growth viewport.
 void FitPasses(bench::kit::BenchResult& r) {
     for (const char* pass : {"simulation", "sprites", "frame: step"}) {
@@ -426,8 +466,10 @@ int Run(Options o) {
     for (const bench::kit::Config& c : MakeConfigs(o))
         if (o.only.empty() || c.label.find(o.only) != std::string::npos)
             RunConfig(b, c);
-    if (o.only.empty())
+    if (o.only.empty()) {
         MeasureCpu(b);
+        MeasureInitGL(b);
+    }
     glDeleteQueries(1, &b.samplesQuery);
     b.timer.Release();
     for (const std::string& e : host::TakeGlErrors())

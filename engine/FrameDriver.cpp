@@ -1,11 +1,13 @@
 // The passes of a frame in their fixed order. Every uniform of a pass is sent
 // on every run of it, in one order, after its program is bound; locations come
-// from the shader helper's cache. Blending is touched only around the point
-// draw, and the host's framebuffer stays bound on return.
+// from the shader helper's cache. State a host left bound is set our way for
+// the off-screen passes and given back for the composite (HostState.h); the
+// host's framebuffer stays bound on return.
 #include "engine/FrameDriver.h"
 
 #include "engine/Clock.h"
 #include "engine/FramePasses.h"
+#include "engine/HostState.h"
 #include "ffgl/FFGLScopedBindings.h"
 
 #include <algorithm>
@@ -94,14 +96,21 @@ template <typename Pass> void RunPass(PassHook* hook, const char* name, Pass&& p
 
 } // namespace
 
+bool TargetNeedsFit(const GpuResources& gpu, const FrameSettings& s) {
+    return gpu.accTarget.GetWidth() != s.frameWidth || gpu.accTarget.GetHeight() != s.frameHeight;
+}
+
 // Recreates the target at the frame size; a new target forces a step so the
 // composite never samples a target without mips.
 bool FitAccumulationTarget(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s) {
-    if (gpu.accTarget.GetWidth() == s.frameWidth && gpu.accTarget.GetHeight() == s.frameHeight)
+    if (!TargetNeedsFit(gpu, s))
         return true;
     gpu.accTarget.Release();
-    if (!gpu.accTarget.Initialise(s.frameWidth, s.frameHeight, GL_RGBA16F))
-        return false;
+    {
+        UnpackBufferCleared unpack;
+        if (!gpu.accTarget.Initialise(s.frameWidth, s.frameHeight, GL_RGBA16F))
+            return false;
+    }
     ffglex::ScopedFBOBinding binding(gpu.accTarget.GetGLID(), ffglex::RB_REVERT);
     glViewport(0, 0, s.frameWidth, s.frameHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -134,6 +143,9 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime) {
     BindStateCopy(gpu, gpu.stateIndex);
     SendSpriteUniforms(gpu.spriteShader, s, frameTime, gpu.maxPointSize);
     glEnable(GL_PROGRAM_POINT_SIZE);
+    // Core contexts always make gl_PointCoord; compatibility ones only here.
+    if (gpu.compatibilityProfile)
+        glEnable(GL_POINT_SPRITE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindVertexArray(gpu.pointVAO);
@@ -143,6 +155,8 @@ void RunSprites(GpuResources& gpu, const FrameSettings& s, float frameTime) {
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     glDisable(GL_PROGRAM_POINT_SIZE);
+    if (gpu.compatibilityProfile)
+        glDisable(GL_POINT_SPRITE);
     UnbindStateCopy();
     program.EndScope();
 }
@@ -185,7 +199,10 @@ void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings&
     ffglex::ScopedSamplerActivation sampler(0);
     ffglex::Scoped2DTextureBinding texture(gpu.accTarget.GetTextureInfo().Handle);
     SendCompositeUniforms(gpu.compositeShader, s, in.creditWords);
-    gpu.screenQuad.Draw();
+    {
+        SamplerCleared ownFilters(0);
+        gpu.screenQuad.Draw();
+    }
     texture.EndScope();
     sampler.EndScope();
     program.EndScope();
@@ -194,11 +211,22 @@ void RunComposite(GpuResources& gpu, const FrameInputs& in, const FrameSettings&
 FFResult ProcessFrame(GpuResources& gpu, FrameTiming& timing, const FrameInputs& in, PassHook* hook) {
     const FrameSettings s = ComputeFrameSettings(in.paramValues, in.viewport);
     AdvanceClock(timing, MonotonicNs());
-    if (!FitAccumulationTarget(gpu, timing, s))
+    HostState host(gpu.compatibilityProfile);
+    host.BeginFrame();
+    // A new target forces a step, so a fit is always followed by one.
+    const bool internal = TargetNeedsFit(gpu, s) || StepDue(timing);
+    if (internal)
+        host.BeginInternal();
+    if (!FitAccumulationTarget(gpu, timing, s)) {
+        host.EndFrame(false);
         return FF_FAIL;
-    if (StepDue(timing))
+    }
+    const bool step = StepDue(timing);
+    if (step)
         RunStep(gpu, timing, s, hook);
+    host.EndInternal();
     RunPass(hook, "composite", [&] { RunComposite(gpu, in, s); });
+    host.EndFrame(step && s.particleCount > 0);
     return FF_SUCCESS;
 }
 

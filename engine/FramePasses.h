@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Whether the accumulation target's size is not the frame's.
+bool TargetNeedsFit(const GpuResources& gpu, const FrameSettings& s);
+
 // Recreates the accumulation target at the frame size when its size differs,
 // clears it and forces a step; false when the target cannot be created.
 bool FitAccumulationTarget(GpuResources& gpu, FrameTiming& timing, const FrameSettings& s);

@@ -4,6 +4,7 @@
 #include "engine/GpuResources.h"
 
 #include "engine/FrameSettings.h"
+#include "engine/HostState.h"
 #include "engine/PointSize.h"
 #include "ffgl/FFGLScopedBindings.h"
 #include "shaders/Composite.h"
@@ -65,6 +66,27 @@ bool BuildStateCopy(GpuResources& gpu, int c) {
     return true;
 }
 
+// Allocation and zeroing, with the host's scissor, colour mask and
+// pixel-unpack buffer out of the way.
+bool BuildParticleState(GpuResources& gpu) {
+    HostState host(gpu.compatibilityProfile);
+    host.BeginInternal();
+    glGenVertexArrays(1, &gpu.pointVAO);
+    glGenTextures(4, gpu.stateTextures);
+    glGenFramebuffers(2, gpu.stateFBOs);
+    {
+        UnpackBufferCleared unpack;
+        for (GLuint texture : gpu.stateTextures)
+            DefineStateTexture(texture);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    bool built = true;
+    for (int c = 0; c < 2 && built; ++c)
+        built = BuildStateCopy(gpu, c);
+    host.EndInternal();
+    return built;
+}
+
 } // namespace
 
 FFResult InitGL(GpuResources& gpu, const ProgramSources& sources) {
@@ -72,15 +94,13 @@ FFResult InitGL(GpuResources& gpu, const ProgramSources& sources) {
         DeInitGL(gpu);
         return FF_FAIL;
     }
-    glGenVertexArrays(1, &gpu.pointVAO);
-    glGenTextures(4, gpu.stateTextures);
-    glGenFramebuffers(2, gpu.stateFBOs);
-    for (GLuint texture : gpu.stateTextures)
-        DefineStateTexture(texture);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    for (int c = 0; c < 2; ++c)
-        if (!BuildStateCopy(gpu, c))
-            return FF_FAIL;
+    // Asked after the programs built, so the context is 4.1 or later and has
+    // the query. A core context says so; anything else has the old state.
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    gpu.compatibilityProfile = (profile & GL_CONTEXT_CORE_PROFILE_BIT) == 0;
+    if (!BuildParticleState(gpu))
+        return FF_FAIL;
     GLfloat range[2] = {1.0f, 64.0f};
     glGetFloatv(GL_POINT_SIZE_RANGE, range);
     gpu.maxPointSize = LimitPointSize(range[1]);

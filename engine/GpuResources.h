@@ -35,6 +35,9 @@ struct GpuResources {
     GLuint pointVAO = 0;
     // MaxPt: the largest point size the sprite program emits.
     float maxPointSize = 64.0f;
+    // The host's context has the compatibility profile, read once by InitGL:
+    // there gl_PointCoord is generated only while GL_POINT_SPRITE is enabled.
+    bool compatibilityProfile = false;
 };
 
 // The five GLSL texts the programs are built from. The shipped set is the only

@@ -1,13 +1,18 @@
 // Host function codes on top of CFFGLPlugin and the registration record. The
 // state here (prototype, live instances, log callback) is what any FFGL module
-// must keep process-wide; it is used from the host's calling thread, unlocked.
+// must keep process-wide. Hosts may render instances on several threads, each
+// with its own context, so the table and the prototype are under one lock;
+// an instance's own calls are not (a host calls one instance from one thread
+// at a time).
 #include "ffgl/Dispatch.h"
 
 #include "ffgl/FFGLPluginSDK.h"
 #include "ffgl/InitGlew.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ffgl {
@@ -15,12 +20,15 @@ namespace ffgl {
 namespace {
 
 struct Framework {
+    // Guards prototype and instances; held for lookups and changes only,
+    // never around a call into an instance.
+    std::mutex lock;
     // Deleted at unload if the host never de-initialised; it never had GL.
     std::unique_ptr<CFFGLPlugin> prototype;
     // Instances the host still holds. Left alone at unload: their GL objects
     // belong to a context that may be gone.
     std::vector<CFFGLPlugin*> instances;
-    LogCallbackFn logCallback = nullptr;
+    std::atomic<LogCallbackFn> logCallback{nullptr};
 };
 
 Framework& State() {
@@ -52,6 +60,8 @@ bool IsText(unsigned int type) {
 
 CFFGLPlugin* Prototype() {
     Framework& state = State();
+    // Made once, however many threads ask first.
+    std::lock_guard<std::mutex> guard(state.lock);
     if (state.prototype)
         return state.prototype.get();
     CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
@@ -70,9 +80,37 @@ CFFGLPlugin* Prototype() {
 CFFGLPlugin* Find(FFInstanceID instance) {
     if (!instance)
         return nullptr;
-    const std::vector<CFFGLPlugin*>& live = State().instances;
+    Framework& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::vector<CFFGLPlugin*>& live = state.instances;
     auto found = std::find(live.begin(), live.end(), static_cast<CFFGLPlugin*>(instance));
     return found == live.end() ? nullptr : *found;
+}
+
+// Adds a built instance to the table; false, with nothing added, when there
+// is no room for it.
+bool Keep(CFFGLPlugin* plugin) {
+    Framework& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    try {
+        state.instances.push_back(plugin);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// Takes an instance out of the table; null when it is not there.
+CFFGLPlugin* Release(FFInstanceID instance) {
+    Framework& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    std::vector<CFFGLPlugin*>& live = state.instances;
+    auto found = std::find(live.begin(), live.end(), static_cast<CFFGLPlugin*>(instance));
+    if (!instance || found == live.end())
+        return nullptr;
+    CFFGLPlugin* plugin = *found;
+    live.erase(found);
+    return plugin;
 }
 
 // The declarations a query reads: the instance's own, or the prototype's.
@@ -118,9 +156,14 @@ FFMixed Initialise() {
 
 FFMixed Deinitialise() {
     Framework& state = State();
-    if (!state.prototype)
+    std::unique_ptr<CFFGLPlugin> prototype;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        prototype = std::move(state.prototype);
+    }
+    if (!prototype)
         return Value(FF_SUCCESS);
-    state.prototype.reset();
+    prototype.reset();
     CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     if (info && info->GetDeinitialiseLib())
         info->GetDeinitialiseLib()();
@@ -251,9 +294,6 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
     CFFGLPluginInfo* info = CFFGLPluginInfo::Current();
     if (!viewport || !info || !info->GetFactory())
         return Fail();
-    // Room first, so that keeping a built instance cannot fail after InitGL.
-    Framework& state = State();
-    state.instances.reserve(state.instances.size() + 1);
 
     CFFGLPlugin* made = nullptr;
     if (info->GetFactory()(&made) == FF_FAIL || !made)
@@ -276,22 +316,19 @@ FFMixed InstantiateGL(const FFGLViewportStruct* viewport) {
         init = plugin->InitGL(viewport);
     } catch (...) {
     }
-    if (init != FF_SUCCESS) {
-        plugin->DeInitGL();
-        return Fail();
-    }
-    state.instances.push_back(plugin.get());
-    return Pointer(plugin.release());
+    if (init == FF_SUCCESS && Keep(plugin.get()))
+        return Pointer(plugin.release());
+    plugin->DeInitGL();
+    return Fail();
 }
 
 FFMixed DeinstantiateGL(FFInstanceID instance) {
-    CFFGLPlugin* plugin = Find(instance);
+    // Out of the table first: a second call for the same instance, from any
+    // thread, finds nothing to free.
+    std::unique_ptr<CFFGLPlugin> plugin(Release(instance));
     if (!plugin)
         return Fail();
     plugin->DeInitGL();
-    std::vector<CFFGLPlugin*>& live = State().instances;
-    live.erase(std::find(live.begin(), live.end(), plugin));
-    delete plugin;
     return Value(FF_SUCCESS);
 }
 
@@ -394,7 +431,7 @@ FFMixed GetParamDisplayName(FFInstanceID instance, GetStringStruct* query) {
 }
 
 void StoreLogCallback(LogCallbackFn callback) {
-    State().logCallback = callback;
+    State().logCallback.store(callback);
 }
 
 } // namespace ffgl

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Display texts of every instance share it, as hosts expect: a returned text
-// is valid until the next display request.
-char displayBuffer[16];
-
 // "%f" cut to the buffer, unless its integer part alone does not fit: then a
 // cut would show a plausible wrong number (3.4e38 as "339999995214436"), so
 // the value is written with an exponent, with as few digits as still read back
@@ -59,9 +55,9 @@ FFResult CFFGLPlugin::DeInitGL() {
 char* CFFGLPlugin::GetParameterDisplay(unsigned int index) {
     if (!FindParam(index))
         return nullptr;
-    std::memset(displayBuffer, 0, sizeof displayBuffer);
-    FormatDisplay(GetFloatParameter(index), displayBuffer);
-    return displayBuffer;
+    std::memset(displayText, 0, sizeof displayText);
+    FormatDisplay(GetFloatParameter(index), displayText);
+    return displayText;
 }
 
 FFResult CFFGLPlugin::SetFloatParameter(unsigned int, float) {

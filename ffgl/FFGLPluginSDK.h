@@ -92,6 +92,10 @@ class CFFGLPlugin {
     void DeclareValue(unsigned int index, const char* name, unsigned int type, float defaultValue);
 
     std::vector<ParamInfo> params;
+    // The display text the host reads, one per instance: a text is valid
+    // until the next display request of this instance, whatever other
+    // instances are asked for on other threads.
+    char displayText[16] = {};
     unsigned int minInputs = 0;
     unsigned int maxInputs = 0;
     bool supportTopLeft;

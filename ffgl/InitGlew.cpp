@@ -1,13 +1,16 @@
-// The process-wide GLEW start-up. glewInit runs at most once; its outcome is
-// remembered because GLEW's function pointers are process-wide too.
+// The process-wide GLEW start-up. glewInit runs at most once, however many
+// threads instantiate at the same time; its outcome is remembered because
+// GLEW's function pointers are process-wide too.
 #include "ffgl/InitGlew.h"
+
+#include <mutex>
 
 namespace ffgl {
 
 namespace {
 
-enum class GlewState { Untried, Loaded, Failed };
-GlewState glewState = GlewState::Untried;
+std::once_flag glewOnce;
+bool glewLoaded = false;
 
 } // namespace
 
@@ -33,15 +36,16 @@ bool GlewResultUsable(GLenum result, bool contextCurrent, bool entryPointsLoaded
 }
 
 bool InitGlew() {
-    if (glewState == GlewState::Untried) {
+    // Other threads wait here until the first has finished, then read the
+    // outcome it wrote.
+    std::call_once(glewOnce, [] {
         glewExperimental = GL_TRUE;
         const GLenum result = glewInit();
         // glGetString is a 1.1 export: it answers null, not a crash, without a context.
         const bool contextCurrent = glGetString(GL_VERSION) != nullptr;
-        glewState = GlewResultUsable(result, contextCurrent, EntryPointsLoaded()) ? GlewState::Loaded
-                                                                                  : GlewState::Failed;
-    }
-    return glewState == GlewState::Loaded;
+        glewLoaded = GlewResultUsable(result, contextCurrent, EntryPointsLoaded());
+    });
+    return glewLoaded;
 }
 
 } // namespace ffgl

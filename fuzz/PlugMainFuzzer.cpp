@@ -289,7 +289,7 @@ class Host {
                 {ffcode::GetParameter, ffcode::GetParameterDisplay, ffcode::GetInputStatus,
                  ffcode::SetSampleRate, ffcode::Connect, ffcode::Disconnect, ffcode::EnablePluginCap});
             const FFMixed r = Call(code, Uint(PickIndex(in)), id);
-            // The shared display buffer holds 16 characters, maybe without a
+            // The display buffer holds 16 characters, maybe without a
             // terminator: read what a host reads, so ASan sees a short buffer.
             if (code == ffcode::GetParameterDisplay && !host::IsFailedPointer(r))
                 Touch(static_cast<const char*>(r.PointerValue), 16);

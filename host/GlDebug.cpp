@@ -1,5 +1,6 @@
 // The debug callback runs on the calling thread because output is synchronous,
-// so the message list needs no lock.
+// so each thread keeps its own message list, for the context it has current,
+// and needs no lock.
 #include "host/GlDebug.h"
 
 #include <GL/glew.h>
@@ -9,7 +10,7 @@ namespace host {
 namespace {
 
 std::vector<std::string>& Errors() {
-    static std::vector<std::string> errors;
+    thread_local std::vector<std::string> errors;
     return errors;
 }
 

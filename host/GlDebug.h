@@ -11,7 +11,8 @@ namespace host {
 // collecting messages of type error. Needs a debug context for full output.
 void EnableGlDebug();
 
-// Error messages collected since the last call, oldest first; clears them.
+// Error messages of this thread's contexts collected since the last call,
+// oldest first; clears them.
 std::vector<std::string> TakeGlErrors();
 
 } // namespace host

@@ -98,13 +98,15 @@ std::string MakeWindow(Display* x, GLXFBConfig config, Colormap* colormap, Windo
     return *window ? "" : "XCreateWindow failed";
 }
 
-std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createContext, GLXContext* made) {
+std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createContext, ContextProfile profile,
+                        GLXContext* made) {
     const int contextAttribs[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
                                   4,
                                   GLX_CONTEXT_MINOR_VERSION_ARB,
                                   1,
                                   GLX_CONTEXT_PROFILE_MASK_ARB,
-                                  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                  profile == ContextProfile::Core ? GLX_CONTEXT_CORE_PROFILE_BIT_ARB
+                                                                  : GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
                                   GLX_CONTEXT_FLAGS_ARB,
                                   GLX_CONTEXT_DEBUG_BIT_ARB,
                                   None};
@@ -117,7 +119,7 @@ std::string MakeContext(Display* x, GLXFBConfig config, CreateContextFn createCo
     if (!context || xErrorSeen) {
         if (context)
             glXDestroyContext(x, context);
-        return "glXCreateContextAttribsARB refused OpenGL 4.1 core";
+        return "glXCreateContextAttribsARB refused it";
     }
     *made = context;
     return "";
@@ -134,7 +136,7 @@ std::string LoadGlew() {
 
 } // namespace
 
-std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
+std::unique_ptr<GlxContext> GlxContext::Create(std::string* error, ContextProfile profile) {
     // made's destructor frees whatever was built when a step fails.
     std::unique_ptr<GlxContext> made(new GlxContext);
     const char* name = std::getenv("DISPLAY");
@@ -155,7 +157,7 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     if (why.empty())
         why = MakeWindow(x, config, &made->colormap, &made->window);
     if (why.empty())
-        why = MakeContext(x, config, createContext, &context);
+        why = MakeContext(x, config, createContext, profile, &context);
     made->context = context;
     if (why.empty() && !made->MakeCurrent())
         why = "glXMakeCurrent failed";
@@ -164,7 +166,7 @@ std::unique_ptr<GlxContext> GlxContext::Create(std::string* error) {
     if (why.empty())
         return made;
     if (error)
-        *error = "cannot create a GLX OpenGL 4.1 core context: " + why;
+        *error = std::string("cannot create a GLX OpenGL 4.1 ") + ProfileName(profile) + " context: " + why;
     return nullptr;
 }
 

@@ -1,8 +1,10 @@
-// An OpenGL 4.1 core context through GLX on a hidden (never mapped) window, as a
-// windowed host would have one; under Xvfb on machines without a display.
+// An OpenGL 4.1 context (core or compatibility profile) through GLX on a hidden
+// (never mapped) window, as a windowed host would have one; under Xvfb on machines without a display.
 // Owns its X connection, window, colormap and context; made current on creation.
 // X11 and GLX types stay out of this header: their macros clash with user code.
 #pragma once
+
+#include "host/ContextProfile.h"
 
 #include <memory>
 #include <string>
@@ -11,10 +13,12 @@ namespace host {
 
 class GlxContext {
   public:
-    // Opens the display named by DISPLAY, creates the window and a 4.1 core
-    // context with debug output, makes it current and loads GLEW (which must
-    // answer GLEW_OK on this path). On failure returns null with a reason.
-    static std::unique_ptr<GlxContext> Create(std::string* error);
+    // Opens the display named by DISPLAY, creates the window and a 4.1 context
+    // of the given profile with debug output, makes it current and loads GLEW
+    // (which must answer GLEW_OK on this path). On failure returns null with a
+    // reason.
+    static std::unique_ptr<GlxContext> Create(std::string* error,
+                                              ContextProfile profile = ContextProfile::Core);
     ~GlxContext();
 
     GlxContext(const GlxContext&) = delete;

@@ -23,11 +23,11 @@ EGLDisplay OpenDisplay() {
 
 } // namespace
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, ContextProfile profile) {
     auto fail = [&](const char* why) -> std::unique_ptr<HeadlessContext> {
         if (error)
-            *error = std::string("cannot create a headless OpenGL 4.1 core context: ") + why +
-                     " (is Mesa's EGL installed? Debian: libegl1 libgl1-mesa-dri)";
+            *error = std::string("cannot create a headless OpenGL 4.1 ") + ProfileName(profile) +
+                     " context: " + why + " (is Mesa's EGL installed? Debian: libegl1 libgl1-mesa-dri)";
         return nullptr;
     };
     EGLDisplay display = OpenDisplay();
@@ -49,7 +49,9 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
                                      EGL_CONTEXT_MINOR_VERSION,
                                      1,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     profile == ContextProfile::Core
+                                         ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT
+                                         : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                      EGL_CONTEXT_OPENGL_DEBUG,
                                      EGL_TRUE,
                                      EGL_NONE};
@@ -57,7 +59,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
         eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
         eglTerminate(display);
-        return fail("eglCreateContext refused OpenGL 4.1 core");
+        return fail("eglCreateContext refused it");
     }
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         eglDestroyContext(display, context);

@@ -1,8 +1,10 @@
-// A headless OpenGL 4.1 core context: through EGL without a window (Mesa's
-// surfaceless platform), on Windows through WGL on a hidden window of its own
-// (HeadlessContextWin32.cpp). Owns its display and context; made current on
-// creation.
+// A headless OpenGL 4.1 context, core or compatibility profile: through EGL
+// without a window (Mesa's surfaceless platform), on Windows through WGL on a
+// hidden window of its own (HeadlessContextWin32.cpp). Owns its display and
+// context; made current on creation.
 #pragma once
+
+#include "host/ContextProfile.h"
 
 #include <memory>
 #include <string>
@@ -11,9 +13,10 @@ namespace host {
 
 class HeadlessContext {
   public:
-    // Creates and makes current an OpenGL 4.1 core context. On failure returns
-    // null and writes a readable reason into *error.
-    static std::unique_ptr<HeadlessContext> Create(std::string* error);
+    // Creates and makes current an OpenGL 4.1 context of the given profile.
+    // On failure returns null and writes a readable reason into *error.
+    static std::unique_ptr<HeadlessContext> Create(std::string* error,
+                                                   ContextProfile profile = ContextProfile::Core);
     ~HeadlessContext();
 
     HeadlessContext(const HeadlessContext&) = delete;

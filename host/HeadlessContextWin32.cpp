@@ -1,5 +1,5 @@
 // The headless context on Windows: WGL needs a window's device context, so a
-// hidden window of our own carries an OpenGL 4.1 core debug context, made with
+// hidden window of our own carries an OpenGL 4.1 debug context, made with
 // wglCreateContextAttribsARB, which only a first, legacy context can fetch.
 // display holds the window (its class owns one DC), context the HGLRC.
 #include "host/HeadlessContext.h"
@@ -18,6 +18,7 @@ constexpr int WglContextFlags = 0x2094;
 constexpr int WglContextProfileMask = 0x9126;
 constexpr int WglContextDebugBit = 0x0001;
 constexpr int WglContextCoreProfileBit = 0x0001;
+constexpr int WglContextCompatibilityProfileBit = 0x0002;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
 
 const char* const WindowClass = "ZelSnowFreeHostContext";
@@ -36,7 +37,7 @@ bool RegisterWindowClass() {
 
 } // namespace
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, ContextProfile profile) {
     HWND window = nullptr;
     HGLRC legacy = nullptr;
     auto fail = [&](const std::string& why) -> std::unique_ptr<HeadlessContext> {
@@ -47,8 +48,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
         if (window)
             DestroyWindow(window);
         if (error)
-            *error = "cannot create an OpenGL 4.1 core context through WGL: " + why +
-                     " (does the display driver offer OpenGL 4.1 core?)";
+            *error = std::string("cannot create an OpenGL 4.1 ") + ProfileName(profile) +
+                     " context through WGL: " + why + " (does the display driver offer OpenGL 4.1?)";
         return nullptr;
     };
     if (!RegisterWindowClass())
@@ -82,7 +83,8 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
                               WglContextMinorVersion,
                               1,
                               WglContextProfileMask,
-                              WglContextCoreProfileBit,
+                              profile == ContextProfile::Core ? WglContextCoreProfileBit
+                                                              : WglContextCompatibilityProfileBit,
                               WglContextFlags,
                               WglContextDebugBit,
                               0};
@@ -91,7 +93,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
     wglDeleteContext(legacy);
     legacy = nullptr;
     if (!context)
-        return fail("wglCreateContextAttribsARB refused OpenGL 4.1 core");
+        return fail("wglCreateContextAttribsARB refused it");
     if (!wglMakeCurrent(dc, context)) {
         wglDeleteContext(context);
         return fail("wglMakeCurrent failed");

@@ -20,8 +20,12 @@ constexpr char Description[] =
     "Transparent overlay. More effects: " ZEL_WEB_ADDRESS;
 constexpr char About[] = ZEL_PRODUCT " 1.0 (c) 2026 " ZEL_MAKER " - free download - " ZEL_WEB_ADDRESS;
 
+// 2.3 tells Resolume 7.4 and later that our output is premultiplied; below
+// 2.3 it would premultiply it once more. Nothing else changes with 2.3: its
+// one new code (51, display names) is answered, and no parameter event is
+// ever raised.
 constexpr unsigned int ApiMajorVersion = 2;
-constexpr unsigned int ApiMinorVersion = 1;
+constexpr unsigned int ApiMinorVersion = 3;
 constexpr unsigned int MajorVersion = 1;
 constexpr unsigned int MinorVersion = 0;
 constexpr unsigned int Type = FF_SOURCE;

@@ -37,6 +37,7 @@
     X(BufferData) \
     X(BufferSubData) \
     X(CheckFramebufferStatus) \
+    X(ClampColor) \
     X(ClearBufferfi) \
     X(ClearBufferfv) \
     X(ClearBufferiv) \

@@ -281,6 +281,26 @@ std::vector<PassBytes> EstimateBytes(int width, int height, std::uint64_t flakes
     return out;
 }
 
+void PrintStartup(const BenchResult& r) {
+    if (r.startup.empty())
+        return;
+    std::printf("\nStart-up at %dx%d, ms until glFinish (median, q1..q3, max)\n", r.startupWidth,
+                r.startupHeight);
+    for (const StartupRow& row : r.startup)
+        std::printf("  %-46s %9.2f  %9.2f..%-9.2f %9.2f\n", row.step.c_str(), row.ms.median, row.ms.q1,
+                    row.ms.q3, row.ms.max);
+}
+
+void PrintCadence(const BenchResult& r) {
+    if (r.cadence.empty())
+        return;
+    std::printf(
+        "\nCadence at 60 Hz with uniform jitter: frames that repeat the previous picture (no step)\n");
+    for (const CadenceRow& row : r.cadence)
+        std::printf("  +-%.1f ms  %5d of %5d frames  %5.1f %%\n", row.jitterMs, row.repeats, row.frames,
+                    row.frames ? 100.0 * row.repeats / row.frames : 0.0);
+}
+
 void PrintTable(const BenchResult& r) {
     std::printf("bench: %s\n", r.plugin.c_str());
     std::printf("  renderer %s; %d cores; llvmpipe threads %s; mode %s\n", r.renderer.c_str(), r.cores,
@@ -298,6 +318,8 @@ void PrintTable(const BenchResult& r) {
     PrintBytes(r);
     PrintGrowth(r);
     PrintPasses(r);
+    PrintStartup(r);
+    PrintCadence(r);
     if (!r.notes.empty()) {
         std::printf("\nNotes\n");
         for (const std::string& n : r.notes)
@@ -380,6 +402,14 @@ nlohmann::json ToJson(const BenchResult& r) {
         pj["bytes_written"] = p.bytesWritten;
         j["passes"].push_back(pj);
     }
+    j["startup"] = {
+        {"width", r.startupWidth}, {"height", r.startupHeight}, {"steps", nlohmann::json::array()}};
+    for (const StartupRow& row : r.startup)
+        j["startup"]["steps"].push_back({{"step", row.step}, {"ms", SpreadJson(row.ms)}});
+    j["cadence"] = nlohmann::json::array();
+    for (const CadenceRow& row : r.cadence)
+        j["cadence"].push_back(
+            {{"jitter_ms", row.jitterMs}, {"frames", row.frames}, {"repeats", row.repeats}});
     j["notes"] = r.notes;
     j["warnings"] = r.warnings;
     return j;

@@ -114,6 +114,22 @@ struct PassResult {
     double bytesWritten = 0;
 };
 
+// What a host waits for when it makes, resizes and frees an instance: wall
+// time until glFinish returned, over a few instances.
+struct StartupRow {
+    std::string step;
+    Spread ms;
+};
+
+// Frames of a 60 Hz host whose intervals jitter uniformly by up to
+// jitterMs either way, and how many of them repeated the previous picture
+// (no step).
+struct CadenceRow {
+    double jitterMs = 0;
+    int frames = 0;
+    int repeats = 0;
+};
+
 struct BenchResult {
     std::string plugin;
     std::string renderer;
@@ -129,6 +145,11 @@ struct BenchResult {
     std::vector<ConfigResult> configs;
     std::vector<GrowthFit> growth;
     std::vector<PassResult> passes;
+    // At startupWidth x startupHeight.
+    int startupWidth = 0;
+    int startupHeight = 0;
+    std::vector<StartupRow> startup;
+    std::vector<CadenceRow> cadence;
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
 };

@@ -65,22 +65,23 @@ std::vector<float> RenderFrames(const hardening::DrivenModule& driven, int frame
     return pixels;
 }
 
-TEST_F(GlxContextTest, PlugInDrawsTheSameFramesAsUnderEgl) {
+// The frames of a fresh instance under EGL (core) and under GLX, which
+// run the same driver (llvmpipe): any difference is one in what the plug-in
+// was given.
+void ExpectSameFrames(hardening::GlxTest& test) {
     std::string error;
     std::unique_ptr<hardening::DrivenModule> driven = hardening::DrivenModule::Load(&error);
     ASSERT_TRUE(driven) << error;
     ASSERT_TRUE(driven->Plugin().Initialise());
 
-    ASSERT_TRUE(UseEgl());
+    ASSERT_TRUE(test.UseEgl());
     const std::vector<float> egl = RenderFrames(*driven, 20);
-    ASSERT_TRUE(UseGlx());
+    ASSERT_TRUE(test.UseGlx());
     const std::vector<float> glx = RenderFrames(*driven, 20);
-    ASSERT_TRUE(UseEgl());
+    ASSERT_TRUE(test.UseEgl());
     ASSERT_TRUE(driven->Plugin().Deinitialise());
 
     ASSERT_EQ(egl.size(), glx.size());
-    // Both contexts run the same driver (llvmpipe), so the frames agree to
-    // the bit; anything else is a difference in what the plug-in was given.
     size_t lit = 0, differing = 0;
     float largest = 0.0f;
     for (size_t i = 0; i < egl.size(); ++i) {
@@ -94,6 +95,28 @@ TEST_F(GlxContextTest, PlugInDrawsTheSameFramesAsUnderEgl) {
     EXPECT_EQ(differing, 0u) << "largest difference " << largest;
     // Snow and the credit tag must be there, or the comparison says nothing.
     EXPECT_GT(lit, 20u);
+}
+
+TEST_F(GlxContextTest, PlugInDrawsTheSameFramesAsUnderEgl) {
+    ExpectSameFrames(*this);
+}
+
+// What a Windows host often has, here through GLX: the compatibility profile,
+// where point sprites are a switch of their own.
+class GlxCompatibilityTest : public hardening::GlxTest {
+  protected:
+    host::ContextProfile Profile() const override { return host::ContextProfile::Compatibility; }
+};
+
+TEST_F(GlxCompatibilityTest, IsACompatibilityContext) {
+    ASSERT_TRUE(UseGlx());
+    GLint mask = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+    EXPECT_TRUE(mask & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT);
+}
+
+TEST_F(GlxCompatibilityTest, PlugInDrawsTheCoreFrames) {
+    ExpectSameFrames(*this);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ void GlxTest::SetUp() {
     GlTest::SetUp();
     host::HeadlessContext::ReleaseCurrent();
     std::string error;
-    glx = host::GlxContext::Create(&error);
+    glx = host::GlxContext::Create(&error, Profile());
     if (glx)
         host::EnableGlDebug();
     host::GlxContext::ReleaseCurrent();

@@ -18,10 +18,15 @@ class GlxTest : public testsupport::GlTest {
     void SetUp() override;
     void TearDown() override;
 
+  public:
     // Make one context current; each answers false (with a test failure) when
     // the switch did not take.
     bool UseGlx();
     bool UseEgl();
+
+  protected:
+    // The GLX context's profile; the EGL one is always core.
+    virtual host::ContextProfile Profile() const { return host::ContextProfile::Core; }
 
     std::unique_ptr<host::GlxContext> glx;
 };

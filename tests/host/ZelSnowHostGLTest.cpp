@@ -48,7 +48,7 @@ TEST_F(HostZelSnow, InfoIsTheSameBeforeAndAfterInitialise) {
         EXPECT_EQ(r.info->name, "ZelSnow FREE");
         EXPECT_EQ(r.info->id, "KVQL");
         EXPECT_EQ(r.info->apiMajor, 2u);
-        EXPECT_EQ(r.info->apiMinor, 1u);
+        EXPECT_EQ(r.info->apiMinor, 3u);
         EXPECT_EQ(r.info->type, FF_SOURCE);
     }
 }

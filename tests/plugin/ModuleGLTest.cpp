@@ -132,7 +132,7 @@ TEST_F(PluginModule, InfoIsTheSameBeforeAndAfterInitialise) {
 
     const auto* info = static_cast<const PluginInfoStruct*>(after.PointerValue);
     EXPECT_EQ(info->APIMajorVersion, 2u);
-    EXPECT_EQ(info->APIMinorVersion, 1u);
+    EXPECT_EQ(info->APIMinorVersion, 3u);
     EXPECT_EQ(std::memcmp(info->PluginUniqueID, "KVQL", 4), 0);
     EXPECT_EQ(std::memcmp(info->PluginName, "ZelSnow FREE\0\0\0\0", 16), 0);
     EXPECT_EQ(info->PluginType, FF_SOURCE);
@@ -410,7 +410,9 @@ TEST_F(PluginModule, IndexTwelveAndAboveIsRefusedAndChangesNothing) {
     Deinstantiate(id);
 }
 
-TEST_F(PluginModule, InstancesKeepTheirOwnValuesAndShareTheDisplayBuffer) {
+// Each instance has its own display text: a host thread reading one
+// instance's text never sees another's written in between.
+TEST_F(PluginModule, InstancesKeepTheirOwnValuesAndDisplayTexts) {
     FFInstanceID a = Instantiate();
     FFInstanceID b = Instantiate({0, 0, 8, 8});
     ASSERT_NE(a, nullptr);
@@ -423,8 +425,9 @@ TEST_F(PluginModule, InstancesKeepTheirOwnValuesAndShareTheDisplayBuffer) {
     const char* textA = Text(Call(ffcode::GetParameterDisplay, 1, a));
     EXPECT_STREQ(textA, "0.250000");
     const char* textB = Text(Call(ffcode::GetParameterDisplay, 1, b));
-    EXPECT_EQ(textA, textB);
-    EXPECT_STREQ(textA, "0.750000"); // overwritten by the later request
+    EXPECT_NE(textA, textB);
+    EXPECT_STREQ(textA, "0.250000");
+    EXPECT_STREQ(textB, "0.750000");
     Deinstantiate(a);
     EXPECT_EQ(Get(b, 1), FloatToBits(0.75f));
     Deinstantiate(b);

@@ -39,7 +39,7 @@ TEST(BenchTool, QuickRunCountsWhatTheFramesDid) {
     const std::string text = ReadFile(jsonName);
     std::remove(jsonName);
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    for (const char* heading : {"Reference passes", "Frames", "Growth"})
+    for (const char* heading : {"Reference passes", "Frames", "Growth", "Start-up", "Cadence"})
         EXPECT_TRUE(Contains(o.out, heading)) << heading << "\n" << o.out;
     const nlohmann::json j = nlohmann::json::parse(text);
 
@@ -87,6 +87,21 @@ TEST(BenchTool, QuickRunCountsWhatTheFramesDid) {
             fits.insert(g["name"].get<std::string>().substr(0, 12));
     EXPECT_EQ(fits.count("step frame v"), 1u);
     EXPECT_EQ(fits.count("composite-on"), 1u);
+
+    // Every start-up step was timed on every instance.
+    ASSERT_EQ(j["startup"]["steps"].size(), 7u);
+    for (const nlohmann::json& step : j["startup"]["steps"])
+        EXPECT_EQ(step["ms"]["n"].get<int>(), 3) << step["step"];
+    // Exactly 60 Hz never repeats a picture; jittered intervals do, as the
+    // step rule drops whatever comes 0.1 ms early.
+    ASSERT_EQ(j["cadence"].size(), 4u);
+    EXPECT_EQ(j["cadence"][0]["jitter_ms"].get<double>(), 0.0);
+    EXPECT_EQ(j["cadence"][0]["repeats"].get<int>(), 0);
+    for (const nlohmann::json& row : j["cadence"]) {
+        EXPECT_EQ(row["frames"].get<int>(), 600);
+        EXPECT_LT(row["repeats"].get<int>(), 300) << row.dump();
+    }
+    EXPECT_GT(j["cadence"][1]["repeats"].get<int>(), 0);
 
 #ifdef PASS_BENCH
     EXPECT_TRUE(Contains(o.out, "Passes, isolated"));

@@ -102,7 +102,7 @@ TEST(FfglHostInfo, ZelSnowFree) {
     const nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["name"], "ZelSnow FREE");
     EXPECT_EQ(j["id"], "KVQL");
-    EXPECT_EQ(j["apiVersion"], "2.1");
+    EXPECT_EQ(j["apiVersion"], "2.3");
     EXPECT_EQ(j["type"], "source");
     EXPECT_EQ(j["version"], "1.0");
     EXPECT_EQ(j["capabilities"]["minimumInputs"], 0);
@@ -134,7 +134,7 @@ TEST(FfglHostInfo, ZelSnowFree) {
     const Result table = RunCommand({FFGL_HOST, "info", ZEL_PLUGIN});
     ASSERT_EQ(table.exitCode, 0) << table.err;
     EXPECT_TRUE(Contains(table.out, "ZelSnow FREE [KVQL]\n")) << table.out;
-    EXPECT_TRUE(Contains(table.out, "FFGL 2.1")) << table.out;
+    EXPECT_TRUE(Contains(table.out, "FFGL 2.3")) << table.out;
     EXPECT_TRUE(Contains(table.out, "parameters (12)")) << table.out;
 }
 

@@ -16,6 +16,7 @@
 #include "host/GlDebug.h"
 #include "host/GlState.h"
 #include "host/HeadlessContext.h"
+#include "tools/bench/Startup.h"
 #include "tools/common/ChildSignals.h"
 #include "tools/common/Command.h"
 #include "tools/common/Count.h"
@@ -584,6 +585,11 @@ void Measure(Session& s, const std::vector<kit::Config>& configs) {
     MeasureHostCheck(s);
     for (const kit::Config& c : configs)
         s.result.configs.push_back(RunConfig(s, c));
+    MeasureStartup(*s.plugin, s.virtualNs, s.options.quick, s.result);
+    // Whether a frame stepped is read from the points it drew: only with the
+    // offline clock are the intervals the ones chosen.
+    if (s.result.offlineClock)
+        MeasureCadence(*s.plugin, s.virtualNs, s.options.quick, s.result);
     kit::PoolReferences(s.result, s.references);
     FitGrowth(s.result);
     glDeleteQueries(1, &s.samplesQuery);
