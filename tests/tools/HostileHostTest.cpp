@@ -188,9 +188,14 @@ class HostileHost : public ::testing::Test {
             // Whatever a plug-in or a file name holds, no escape code reaches the terminal.
             EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
             EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
-            // A failure says so in a line or two, never a screenful.
+            // A failure says so in a line or two, never a screenful: what the
+            // tool says, apart from its progress and the plug-in's log.
             if (row.exitCode != 0) {
-                EXPECT_LT(r.err.size(), 400u) << r.err;
+                size_t said = 0;
+                for (size_t at = r.err.find("ffgl-host: "); at != std::string::npos;
+                     at = r.err.find("ffgl-host: ", at + 1))
+                    said += std::min(r.err.find('\n', at), r.err.size()) - at;
+                EXPECT_LT(said, 400u) << r.err;
             }
             std::set<std::string> left;
             for (const fs::directory_entry& e : fs::directory_iterator(dir))
