@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -51,7 +52,9 @@ void Tell(int report, Stage stage) {
     Tell(report, Described);
     module.reset();
     Tell(report, Unloaded);
-    _exit(0);
+    // exit, not _exit: a handler the module left behind runs at the tool's
+    // exit too. Standard output is /dev/null here, so nothing shows twice.
+    std::exit(0);
 }
 
 // Waits for the child, reading its stages; false when it outlived the limit.
@@ -107,13 +110,15 @@ bool ProbeModule(const std::string& path, std::string* why) {
         const std::string signal = std::to_string(s) + ", " + strsignal(s);
         *why = stage == 0        ? "the module crashed the system loader (signal " + signal + ")"
                : stage == Loaded ? "the module crashed when first called (signal " + signal + ")"
-                                 : "the module crashed when unloaded (signal " + signal + ")";
+                                 : "the module crashed when unloaded or at exit (signal " + signal + ")";
         return false;
     }
     // 0: fine; 1: the load failed in a way the real one reports. Anything
     // else is the loader ending the process (ld.so's "Inconsistency
     // detected" exits 127), which would end the tool.
-    if (WIFEXITED(status) && WEXITSTATUS(status) > 1) {
+    // After the unload, the exit's own status (a leak checker's, say) is not
+    // the module's.
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && stage != Unloaded) {
         *why = "the module made the system loader exit with status " + std::to_string(WEXITSTATUS(status));
         return false;
     }
