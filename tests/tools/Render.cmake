@@ -52,6 +52,15 @@ target_compile_definitions(render_clips_gl_tests PRIVATE
 add_dependencies(render_clips_gl_tests Zel_Snow_FREE)
 target_compile_definitions(render_clips_gl_tests PRIVATE ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
 
+# A loop's crossfade, look by look: each look's pre-roll is many seconds of
+# plug-in time.
+zel_test(render_loop_gl_tests ${CMAKE_CURRENT_LIST_DIR}/RenderLoopGLTest.cpp
+    LABELS gl slow LIBS tools_render test_subprocess GTest::gtest_main)
+add_dependencies(render_loop_gl_tests ffgl-host Zel_Snow_FREE)
+target_compile_definitions(render_loop_gl_tests PRIVATE
+    FFGL_HOST="$<TARGET_FILE:ffgl-host>"
+    ZEL_PLUGIN="$<TARGET_FILE:Zel_Snow_FREE>")
+
 # render and gallery under hostile input and interruption, one table of rows.
 zel_test(hostile_render_tests ${CMAKE_CURRENT_LIST_DIR}/HostileRenderTest.cpp LABELS gl
     LIBS tools_render test_subprocess GTest::gtest_main)
