@@ -36,6 +36,10 @@ void Tell(int report, Stage stage) {
 // What `info` asks of a module: loaded, described (initialise, every
 // parameter, deinitialise) and unloaded.
 [[noreturn]] void Child(const std::string& path, int report) {
+    // A crash must end the child by its signal, whatever handler the tool
+    // has (a sanitizer's reports and exits 1, which reads as a plain failure).
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP})
+        signal(s, SIG_DFL);
     // The module's own output would show twice: here and in the real load.
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
