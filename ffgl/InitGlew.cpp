@@ -27,7 +27,7 @@ bool EntryPointsLoaded() {
            glLinkProgram && glGetProgramiv && glGetProgramInfoLog && glDeleteProgram && glUseProgram &&
            glGetUniformLocation && glUniform1f && glUniform2f && glUniform3f && glUniform1i && glUniform1iv &&
            glUniform1ui && glUniform2i && glBindSampler && glBlendEquation && glBlendEquationSeparate &&
-           glBlendFuncSeparate && glClampColor;
+           glBlendFuncSeparate && glClampColor && glPointParameteri;
 }
 
 bool GlewResultUsable(GLenum result, bool contextCurrent, bool entryPointsLoaded) {
