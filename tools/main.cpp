@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     // subcommands added below inherit this.
     app.allow_windows_style_options(false);
     app.footer(std::string("Exit codes: 0 success, 1 other failure, 2 bad command line, 3 no such file,\n"
-                           "4 not an FFGL plug-in, 5 the plug-in refused a call.") +
+                           "4 not an FFGL plug-in, 5 the plug-in refused a call, 6 a check row failed.") +
                tools::PlatformNote);
 
     std::vector<tools::common::Command> commands = tools::AddCommands(app);

@@ -137,4 +137,14 @@ TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
     }
 }
 
+// ffgl-host.exe check on the module: WGL core for the plain run and most
+// rows, a WGL compatibility context for its own, two threads with contexts of
+// their own; a few triggers, as the full count would take minutes under Wine.
+TEST(WindowsTool, CheckHoldsEveryRowOnTheModule) {
+    const ToolRun run = RunTool({"check", ZEL_MODULE_PATH, "--triggers", "20"});
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_NE(run.out.find("compatibility-profile   held"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("every row held (22 rows)"), std::string::npos) << run.out;
+}
+
 } // namespace
