@@ -252,6 +252,7 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
          "first-load-gone.so: the module crashed the system loader (signal 11"},
         {{"render", "@/first-load-gone.so", "--frames", "1", "--out", "@/"}, 4, "crashed the system loader"},
         {{"view", "@/first-load-gone.so", "--frames", "1"}, 4, "crashed the system loader"},
+        {{"check", "@/first-load-gone.so"}, 4, "crashed the system loader"},
         {{"info", "@/constants-gone.so"}, 4, "the module crashed when first called (signal 11"},
         {{"info", "@/overlap.so"}, 4, "damaged: its loadable segments overlap or are out of order"},
         {{"info", "@/writable-gone.so"},
