@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Sourced by the cross builds (build-windows.sh, build-macos.sh): installs the
+# Debian packages a build names and unpacks GLEW's Debian source package into
+# its build folder. The caller sets ZEL_LOG_NAME for its messages.
+
+zel_sudo=()
+if [[ "$(id -u)" != 0 ]]; then
+    zel_sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+zel_deb_src_listed() {
+    [[ -f /etc/apt/sources.list.d/zelsnow-deb-src.sources || -f /etc/apt/sources.list.d/zelsnow-deb-src.list ]]
+}
+
+# GLEW's source comes from Debian's source package, which needs a deb-src
+# entry: one beside each Debian entry, with the same address and suites.
+zel_add_deb_src() {
+    local list=/etc/apt/sources.list.d/zelsnow-deb-src.sources
+    zel_deb_src_listed && return 0
+    local entries=""
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f "$f" ]] || continue
+        grep -q '^URIs:.*debian' "$f" || continue
+        grep -q '^Types:.*deb-src' "$f" && return 0
+        entries+="$(sed -e 's/^Types:.*/Types: deb-src/' "$f")"$'\n\n'
+    done
+    if [[ -f /etc/apt/sources.list ]]; then
+        grep -q '^deb-src ' /etc/apt/sources.list && return 0
+        local line
+        while read -r line; do
+            entries+="$line"$'\n'
+        done < <(sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list)
+        if [[ -n "$entries" && "$entries" != *"Types:"* ]]; then
+            list=/etc/apt/sources.list.d/zelsnow-deb-src.list
+        fi
+    fi
+    [[ -n "$entries" ]] || { echo "${ZEL_LOG_NAME:-build}: no Debian entry to mirror as deb-src" >&2; return 1; }
+    printf '%s' "$entries" | "${zel_sudo[@]}" tee "$list" >/dev/null
+}
+
+# zel_install_packages NAME...: apt-get update and install when a package is
+# missing or the deb-src entry was only now added.
+zel_install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    local had_src=1
+    zel_deb_src_listed || had_src=0
+    zel_add_deb_src
+    if ((${#missing[@]} > 0 || had_src == 0)); then
+        echo "${ZEL_LOG_NAME:-build}: installing $*"
+        "${zel_sudo[@]}" apt-get update
+        "${zel_sudo[@]}" apt-get install -y --no-install-recommends "$@"
+    fi
+}
+
+# zel_fetch_glew BUILD_DIR: GLEW 2.2 unpacked into BUILD_DIR/third-party, never
+# part of this repository; prints the unpacked tree's absolute path.
+zel_fetch_glew() {
+    local dir="$1/third-party"
+    if ! compgen -G "$dir/glew-*/src/glew.c" >/dev/null; then
+        mkdir -p "$dir"
+        (cd "$dir" && apt-get source glew) >&2
+    fi
+    (cd "$(dirname "$(compgen -G "$dir/glew-*/src/glew.c" | head -n 1)")/.." && pwd)
+}
