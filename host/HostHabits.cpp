@@ -224,9 +224,11 @@ std::vector<std::uint8_t> Crop(const std::vector<std::uint8_t>& all, int stride,
     *outside = 0;
     const size_t pixels = all.size() / 4;
     for (size_t p = 0; p < pixels; ++p) {
-        const long x = static_cast<long>(p % static_cast<size_t>(stride));
-        const long y = static_cast<long>(p / static_cast<size_t>(stride));
-        const bool in = x >= v.x && x < v.x + v.width && y >= v.y && y < v.y + v.height;
+        // In size_t, the viewport's unsigned fields and the pixel's position
+        // compare alike wherever long is 32 bits (Windows) or 64.
+        const size_t x = p % static_cast<size_t>(stride);
+        const size_t y = p / static_cast<size_t>(stride);
+        const bool in = x >= v.x && x < size_t{v.x} + v.width && y >= v.y && y < size_t{v.y} + v.height;
         if (in)
             inside.insert(inside.end(), all.begin() + 4 * p, all.begin() + 4 * p + 4);
         else if (all[4 * p] || all[4 * p + 1] || all[4 * p + 2] || all[4 * p + 3])

@@ -3,6 +3,7 @@
 // (CommandsWin32.cpp) says which this platform has.
 #include "tools/Commands.h"
 #include "tools/common/Command.h"
+#include "tools/common/Interrupt.h"
 #include "tools/common/Load.h"
 
 #include <cerrno>
@@ -48,6 +49,7 @@ const char* DashedPath(const CLI::App& command, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tools::common::ResetInheritedSignals();
     CLI::App app{std::string("ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins (") +
                  tools::PlatformSummary + ")"};
     app.name("ffgl-host");

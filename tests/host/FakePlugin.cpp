@@ -5,15 +5,15 @@
 // after a GL error. Built with FAKE_FAIL_INIT it refuses to initialise; built
 // with FAKE_LONG_GROUP its first parameter's group name is 5,000 characters
 // long, more than any host buffer holds; built with FAKE_ESCAPES_IN_LOG its
-// log text carries terminal escape codes; built with FAKE_FAIL_FRAMES it
-// refuses every frame. Built with FAKE_EFFECT it is an effect that wants one
-// input texture; with FAKE_PREMULTIPLIED its colour is half transparent and
-// premultiplied. Each of these plants one fault for ffgl-host check:
-// FAKE_LEAVES_BLEND leaves blending on after its frame, FAKE_LEAKS_TEXTURE
-// never frees a texture made per instance, FAKE_GL_ERROR raises a GL error in
-// every frame, FAKE_COMPAT_DIFFERS clears in another colour in a
-// compatibility context, FAKE_SHARED_DISPLAY writes every instance's display
-// text into one buffer, as old SDK builds did.
+// log text and a parameter's name carry terminal escape codes; built with
+// FAKE_FAIL_FRAMES it refuses every frame. Built with FAKE_EFFECT it is an
+// effect that wants one input texture; with FAKE_PREMULTIPLIED its colour is
+// half transparent and premultiplied. Each of these plants one fault for
+// ffgl-host check: FAKE_LEAVES_BLEND leaves blending on after its frame,
+// FAKE_LEAKS_TEXTURE never frees a texture made per instance, FAKE_GL_ERROR
+// raises a GL error in every frame, FAKE_COMPAT_DIFFERS clears in another
+// colour in a compatibility context, FAKE_SHARED_DISPLAY writes every
+// instance's display text into one buffer, as old SDK builds did.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -30,7 +30,12 @@ enum : FFUInt32 { Level, Mode, Mess, Caption };
 // Read-only values for tests to see what arrived: GetParameter of these.
 enum : FFUInt32 { LastTime = 100, ViewportWidth, ViewportHeight, Frames };
 
+#ifdef FAKE_ESCAPES_IN_LOG
+// A name that clears the screen wherever it is printed raw.
+const char* const Names[NumParams] = {"Level", "Mode", "Mess", "Caption\x1b[2J"};
+#else
 const char* const Names[NumParams] = {"Level", "Mode", "Mess", "Caption"};
+#endif
 const FFUInt32 Types[NumParams] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_BOOLEAN, FF_TYPE_TEXT};
 const float Defaults[3] = {0.25f, 1.0f, 0.0f};
 const char* const ModeNames[3] = {"Red", "Green", "Blue"};

@@ -78,6 +78,13 @@ std::vector<std::string> Looks() {
 const fs::path Reference = LINUX_REFERENCE;
 const fs::path Scratch = WINDOWS_RENDERS;
 
+// No codec is worth listing where --video is refused.
+TEST(WindowsTool, TheCodecListSaysVideoIsNotInThisBuild) {
+    const ToolRun run = RunTool({"render", "--codec", "list"});
+    EXPECT_EQ(run.exitCode, 2u) << run.out;
+    EXPECT_EQ(run.out.find("h264"), std::string::npos) << run.out;
+}
+
 TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {
     std::ifstream file(Reference / "info.json");
     ASSERT_TRUE(file) << "no Linux reference in " << Reference;

@@ -7,6 +7,7 @@
 #include "tools/common/FramePicture.h"
 #include "tools/common/FrameTime.h"
 #include "tools/common/Interrupt.h"
+#include "tools/common/Load.h"
 #include "tools/common/Lower.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
@@ -17,6 +18,7 @@
 #include "tools/common/Size.h"
 #include "tools/gallery/GallerySheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -62,14 +64,97 @@ std::optional<common::ParamValue> BlackBackground(const host::PluginDescription&
     return found;
 }
 
+// One row of the sheet: the swept parameter's value and its label.
+struct SweepRow {
+    std::string label;
+    common::ParamValue value;
+};
+
 struct Plan {
     common::Size tile;
     common::FrameRate rate;
     std::int64_t frames = 0;
-    const host::ParameterDescription* over = nullptr;
+    std::string overName;
+    FFUInt32 overIndex = 0;
+    bool elements = true; // an option's elements rather than given values
+    std::vector<SweepRow> sweep;
     std::optional<common::ParamValue> black;
     std::vector<common::ParamValue> values;
+    std::string settings; // the --set values, as the sheet shows them
 };
+
+// --over NAME: every element of that option parameter.
+bool SweepElements(const host::PluginDescription& d, const std::string& name, Plan* plan,
+                   std::string* error) {
+    const host::ParameterDescription* over = nullptr;
+    for (const host::ParameterDescription& p : d.parameters)
+        if (p.type == FF_TYPE_OPTION && common::SameIgnoringCase(p.name, name))
+            over = &p;
+    if (!over || over->elements.empty()) {
+        *error = "the plug-in has no option parameter '" + name +
+                 "' with elements to show; give values for any other (--over Name=a,b,c)";
+        return false;
+    }
+    plan->overName = over->name;
+    plan->overIndex = over->index;
+    for (const host::Element& e : over->elements) {
+        common::ParamValue v;
+        v.index = over->index;
+        v.name = over->name;
+        v.value = e.value;
+        plan->sweep.push_back({e.name, v});
+    }
+    return true;
+}
+
+// --over NAME=a,b,c: any parameter over the given values, each read as --set
+// reads it.
+bool SweepValues(const host::PluginDescription& d, const std::string& over, Plan* plan, std::string* error) {
+    const size_t eq = over.find('=');
+    const std::string name = over.substr(0, eq);
+    const std::string list = over.substr(eq + 1);
+    plan->elements = false;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string text = list.substr(start, comma - start);
+        std::string warning;
+        const std::optional<common::ParamValue> v =
+            common::ResolveParam(d, name + "=" + text, error, &warning);
+        if (!v) {
+            *error = "--over: " + *error;
+            return false;
+        }
+        if (!warning.empty())
+            common::Complain("warning: " + warning);
+        plan->overName = v->name;
+        plan->overIndex = v->index;
+        plan->sweep.push_back({v->name + " = " + common::ValueText(d, *v), *v});
+        start = comma + 1;
+    }
+    return true;
+}
+
+// The sweep, the --set values beside it and the plug-in's black background.
+bool PlanSweep(const GalleryOptions& options, const common::RenderSession& session, Plan* plan,
+               std::string* error) {
+    const host::PluginDescription& d = session.Description();
+    if (!(options.over.find('=') == std::string::npos ? SweepElements(d, options.over, plan, error)
+                                                      : SweepValues(d, options.over, plan, error)))
+        return false;
+    const auto values = common::SetValues(session, options.sets, error);
+    if (!values)
+        return false;
+    plan->values = *values;
+    for (const common::ParamValue& v : plan->values) {
+        if (v.index == plan->overIndex) {
+            *error = "--over " + plan->overName + " sweeps it: leave it out of --set";
+            return false;
+        }
+        plan->settings += (plan->settings.empty() ? "" : ", ") + v.name + " = " + common::ValueText(d, v);
+    }
+    plan->black = BlackBackground(d, plan->overIndex);
+    return true;
+}
 
 // Sets the offline clock to frame n and returns its time in seconds.
 double OfflineSeconds(const Plan& plan, std::int64_t n) {
@@ -78,31 +163,27 @@ double OfflineSeconds(const Plan& plan, std::int64_t n) {
     return static_cast<double>(frameNs) / 1e9;
 }
 
-// One row of the sheet: a fresh instance showing element, drawn for the
-// plan's frames, read back over a checkerboard and on black.
-int DrawRow(const GalleryOptions& options, const Plan& plan, const host::Element& element,
+// One row of the sheet: a fresh instance showing the sweep's value, drawn
+// for the plan's frames, read back over a checkerboard and on black.
+int DrawRow(const GalleryOptions& options, const Plan& plan, const SweepRow& element,
             common::RenderSession& session, common::Progress& progress, std::int64_t done, SheetRow* row) {
     std::string error;
-    common::ParamValue look;
-    look.index = plan.over->index;
-    look.name = plan.over->name;
-    look.value = element.value;
-    std::vector<common::ParamValue> values = {look};
+    std::vector<common::ParamValue> values = {element.value};
     values.insert(values.end(), plan.values.begin(), plan.values.end());
     common::SetOfflineTime(common::OfflineStartNs);
     if (!session.Instantiate(&error) || !session.Apply(values, &error))
-        return common::Fail(common::ExitPluginFailed, error + " (" + element.name + ")");
+        return common::Fail(common::ExitPluginFailed, error + " (" + element.label + ")");
     common::FrameCalls calls;
     calls.count = plan.frames;
     calls.strict = options.strict;
     calls.done = done;
     calls.time = [&](std::int64_t n) { return OfflineSeconds(plan, n); };
-    calls.name = [&](std::int64_t) { return element.name; };
+    calls.name = [&](std::int64_t) { return element.label; };
     calls.drawn = [](std::int64_t, std::string*) { return true; };
     if (const int drawn = common::RunFrames(session, calls, progress); drawn != common::ExitOk)
         return drawn;
     const int square = std::max(4, plan.tile.height / 18);
-    row->name = element.name;
+    row->name = element.label;
     const std::vector<std::uint8_t> transparent = session.Read();
     row->overChecker = common::FramePicture(transparent, plan.tile.width, plan.tile.height,
                                             common::Background::Checkerboard, square);
@@ -111,7 +192,7 @@ int DrawRow(const GalleryOptions& options, const Plan& plan, const host::Element
         // black background.
         const double seconds = static_cast<double>(common::FrameTimeNs(plan.frames - 1, plan.rate)) / 1e9;
         if (!session.Apply({*plan.black}, &error) || !session.Frame(seconds, &error))
-            return common::Fail(common::ExitPluginFailed, error + " (" + element.name + " on black)");
+            return common::Fail(common::ExitPluginFailed, error + " (" + element.label + " on black)");
         row->onBlack = common::FramePicture(session.Read(), plan.tile.width, plan.tile.height,
                                             common::Background::Black);
     } else {
@@ -120,7 +201,7 @@ int DrawRow(const GalleryOptions& options, const Plan& plan, const host::Element
     }
     if (!session.Deinstantiate())
         return common::Fail(common::ExitPluginFailed,
-                            "the plug-in refused to deinstantiate (" + element.name + ")");
+                            "the plug-in refused to deinstantiate (" + element.label + ")");
     return session.ReportProblems(options.strict) ? common::ExitOk : common::ExitFailure;
 }
 
@@ -132,9 +213,9 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, common::RenderS
         return common::Fail(common::ExitFailure, error);
 
     std::vector<SheetRow> rows;
-    common::Progress progress(static_cast<std::int64_t>(plan.over->elements.size()) * plan.frames, "gallery");
+    common::Progress progress(static_cast<std::int64_t>(plan.sweep.size()) * plan.frames, "gallery");
     const std::int64_t startNs = common::RealMonotonicNs();
-    for (const host::Element& element : plan.over->elements) {
+    for (const SweepRow& element : plan.sweep) {
         if (common::Interrupted())
             return common::InterruptExitCode();
         SheetRow row;
@@ -147,21 +228,23 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, common::RenderS
     progress.Finish();
     const double wall = static_cast<double>(common::RealMonotonicNs() - startNs) / 1e9;
 
-    const SheetLayout layout = LayoutSheet(plan.tile.width, plan.tile.height, static_cast<int>(rows.size()));
+    const SheetLayout layout =
+        LayoutSheet(plan.tile.width, plan.tile.height, static_cast<int>(rows.size()), !plan.settings.empty());
     char title[160];
     std::snprintf(title, sizeof title, "%s: %s after %.1f s", session.Description().info.name.c_str(),
-                  plan.over->name.c_str(),
+                  plan.overName.c_str(),
                   static_cast<double>(common::FrameTimeNs(plan.frames, plan.rate)) / 1e9);
-    const host::Image sheet = ComposeSheet(layout, title, rows);
+    const host::Image sheet = ComposeSheet(layout, title, rows, plan.settings);
     if (!common::WritePngFile(options.out, sheet, options.overwrite, false, &error))
         return common::Fail(common::ExitFailure, error);
-    std::printf(
-        "gallery of %zu %s element%s, %lld frame%s each at %dx%d on the offline clock, %.2f s wall time\n",
-        rows.size(), plan.over->name.c_str(), rows.size() == 1 ? "" : "s",
-        static_cast<long long>(plan.frames), plan.frames == 1 ? "" : "s", plan.tile.width, plan.tile.height,
-        wall);
+    std::printf("gallery of %zu %s %s%s, %lld frame%s each at %dx%d on the offline clock, %.2f s wall time\n",
+                rows.size(), plan.overName.c_str(), plan.elements ? "element" : "value",
+                rows.size() == 1 ? "" : "s", static_cast<long long>(plan.frames), plan.frames == 1 ? "" : "s",
+                plan.tile.width, plan.tile.height, wall);
     std::printf("  black tiles: %s\n", plan.black ? ("the plug-in's " + plan.black->name + " = Black").c_str()
                                                   : "composited over black by the host");
+    if (!plan.settings.empty())
+        std::printf("  settings: %s\n", plan.settings.c_str());
     std::printf("  sheet %dx%d written to %s\n", sheet.width, sheet.height, options.out.c_str());
     return common::ExitOk;
 }
@@ -195,18 +278,9 @@ int RunGallery(const GalleryOptions& options) {
     std::unique_ptr<common::RenderSession> session = common::RenderSession::Open(options.path, &exitCode);
     if (!session)
         return exitCode;
-    const host::PluginDescription& d = session->Description();
-    for (const host::ParameterDescription& p : d.parameters)
-        if (p.type == FF_TYPE_OPTION && common::SameIgnoringCase(p.name, options.over))
-            plan.over = &p;
-    if (!plan.over || plan.over->elements.empty()) {
-        error = "the plug-in has no option parameter '" + options.over + "' with elements to show";
-        exitCode = common::ExitUsage;
-    } else if (const auto values = common::SetValues(*session, options.sets, &error); !values) {
+    if (!PlanSweep(options, *session, &plan, &error)) {
         exitCode = common::ExitUsage;
     } else {
-        plan.values = *values;
-        plan.black = BlackBackground(d, plan.over->index);
         exitCode = RenderSheet(options, plan, *session);
         error.clear();
     }
@@ -234,10 +308,13 @@ common::Command AddGallery(CLI::App& parent) {
     app->add_option("--fps", options->fps, "Frames per second of the offline clock")
         ->type_name("RATE")
         ->capture_default_str();
-    app->add_option("--over", options->over, "The option parameter whose elements are shown")
-        ->type_name("NAME")
+    app->add_option("--over", options->over,
+                    "The option parameter whose elements are shown, or any parameter over given values, "
+                    "each as --set reads it (Amount=0,0.25,0.5,1)")
+        ->type_name("NAME[=V,V,...]")
         ->capture_default_str();
-    common::AddSetOption(app, &options->sets, "Parameter value for every picture, Name=Value (repeatable)");
+    common::AddSetOption(app, &options->sets,
+                         "Parameter value for every picture, Name=Value (repeatable); shown under the title");
     app->add_flag("--overwrite", options->overwrite, "Replace the sheet if it exists");
     app->add_flag("--strict", options->strict, "Fail on any GL state or GL error problem instead of warning");
     return {app, [options] { return RunGallery(*options); }};

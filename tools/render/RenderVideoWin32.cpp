@@ -8,6 +8,10 @@ std::string VideoUnavailable() {
     return "--video is Linux-only in this build of ffgl-host: write PNG frames with --out";
 }
 
+bool VideoBuilt() {
+    return false;
+}
+
 bool FfmpegHasEncoder(const std::string&, const std::string&, std::string* error) {
     *error = VideoUnavailable();
     return false;

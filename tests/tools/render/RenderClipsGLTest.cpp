@@ -5,6 +5,7 @@
 #include "host/Png.h"
 #include "support/Subprocess.h"
 #include "tests/tools/ScratchTest.h"
+#include "tools/render/Codecs.h"
 #include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,11 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         {"png", "c.mov", "codec_name=png\nwidth=64\nheight=36\npix_fmt=rgba\n", true, 0, 0, "black"},
         {"ffv1", "c.mkv", "codec_name=ffv1\nwidth=64\nheight=36\npix_fmt=bgra\n", true, 0, 0, "checker"},
     };
+    // Every codec of the table, decoded.
+    for (const tools::render::Codec& c : tools::render::Codecs())
+        EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
+                                [&](const CodecRow& r) { return std::string(r.codec) == c.name; }))
+            << c.name << " has no row";
     constexpr int frames = 6;
     for (const CodecRow& row : rows) {
         const std::string background = row.background ? row.background : row.alpha ? "transparent" : "black";
@@ -168,6 +174,24 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         const std::vector<Frame> decoded = Decode(video);
         const std::vector<Frame> rendered = Pngs(dir / "png", frames);
         ASSERT_EQ(decoded.size(), rendered.size()) << row.codec;
+        // Alpha as decoded: where the render is see-through, so is an alpha
+        // codec's frame; an opaque codec's every pixel is opaque, and so is
+        // an alpha codec's over an opaque background.
+        auto translucent = [](const Frame& f) {
+            int count = 0;
+            for (size_t i = 3; i < f.size(); i += 4)
+                count += f[i] < 255;
+            return count;
+        };
+        for (int n = 0; n < frames; ++n) {
+            const int through = translucent(rendered[n]);
+            if (row.alpha && !row.background) {
+                ASSERT_GT(through, W * H / 4) << "the render shows no background to see through";
+                EXPECT_GT(translucent(decoded[n]), through / 2) << row.codec << " frame " << n;
+            } else {
+                EXPECT_EQ(translucent(decoded[n]), 0) << row.codec << " frame " << n;
+            }
+        }
         int most = 0;
         double mean = 0;
         for (int n = 0; n < frames; ++n) {
@@ -387,7 +411,9 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
          "--premultiplied is refused for png"},
         {{"--premultiplied", "--video", v + ".mp4"}, 2, "--premultiplied needs a codec with alpha; h264"},
         {{"--premultiplied", "--still", v + ".png"}, 2, "--premultiplied is refused for --still"},
-        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file: name it " + v + ".png"},
+        {{"--still", v + ".png/"}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--video", v + ".mp4/"}, 2, "name the video " + v + ".mp4 or pick another codec"},
         {{"--still", v}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
         {{"--codec", "ffv1", "--premultiplied", "--background", "black", "--video", v + ".mkv"},
          2,
