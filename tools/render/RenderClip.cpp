@@ -39,8 +39,10 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
     app->add_option("--loop", options->loop,
                     "A seamless loop of this many seconds (implies --offline; instead of --seconds/--frames)")
         ->type_name("SECONDS");
-    app->add_option("--crossfade", options->crossfade,
-                    "Seconds at the end of a loop that blend into what precedes its first frame")
+    app->add_option(
+           "--crossfade", options->crossfade,
+           "Seconds at the end of a loop that blend into what precedes its first frame; 0 is a hard cut "
+           "that jumps")
         ->type_name("SECONDS")
         ->capture_default_str();
     app->add_option("--still", options->still, "One straight-alpha PNG picture (implies --offline)")
