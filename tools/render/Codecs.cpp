@@ -158,22 +158,12 @@ std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::s
     const std::string size = SizeText(format.size.width, format.size.height);
     const std::string fps = std::to_string(format.rate.num) + "/" + std::to_string(format.rate.den);
     // -y: outPath is a fresh temporary name, never a file the user has.
-    std::vector<std::string> args = {"-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     codec.alpha ? "rgba" : "rgb24",
-                                     "-s",
-                                     size,
-                                     "-r",
-                                     fps,
-                                     "-i",
-                                     "pipe:0",
-                                     "-an"};
+    // -xerror: a failed write ends ffmpeg with an error instead of a warning.
+    std::vector<std::string> args = {
+        "-hide_banner", "-loglevel", "error",    "-nostdin", "-xerror",
+        "-y",           "-f",        "rawvideo", "-pix_fmt", codec.alpha ? "rgba" : "rgb24",
+        "-s",           size,        "-r",       fps,        "-i",
+        "pipe:0",       "-an"};
     std::string filters;
     if (codec.size == SizeRule::PadEven)
         filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2";

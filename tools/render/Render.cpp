@@ -76,9 +76,11 @@ int StartRender(const RenderOptions& options, const Run& run, common::RenderSess
     return common::ExitOk;
 }
 
-// What the frame loop saw of the clock, for the summary.
+// What the frame loop saw of the clock, for the summary: the rendered span
+// only, from frame 0 on, since the pre-roll is not in the clip.
 struct Pace {
-    std::int64_t startNs = 0;
+    std::int64_t startNs = 0;     // of the first call
+    std::int64_t spanStartNs = 0; // of frame 0's call
     std::vector<std::int64_t> readings;
     std::int64_t late = 0;
 };
@@ -87,28 +89,34 @@ struct Pace {
 // real time.
 void PaceFrame(const Run& run, std::int64_t n, Pace& pace) {
     const std::int64_t frameNs = run.clip.plan.CallTimeNs(n);
+    const std::int64_t first = run.clip.plan.FirstFrameCall();
+    if (n == first)
+        pace.spanStartNs = common::RealMonotonicNs();
     if (run.clip.offline) {
         common::SetOfflineTime(common::OfflineStartNs + frameNs);
-        pace.readings.push_back(common::OfflineStartNs + frameNs);
+        if (n >= first)
+            pace.readings.push_back(common::OfflineStartNs + frameNs);
         return;
     }
     const std::int64_t now = common::RealMonotonicNs();
     if (now < pace.startNs + frameNs)
         common::SleepUntil(pace.startNs + frameNs);
-    else if (n > 0 && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
+    else if (n > first && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
         ++pace.late;
-    pace.readings.push_back(common::RealMonotonicNs());
+    if (n >= first)
+        pace.readings.push_back(common::RealMonotonicNs());
 }
 
 // Frame n as the still, a PNG file and a video frame, whichever were asked for.
 bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
-                const std::vector<std::uint8_t>& pixels, VideoPipe* video, std::string* error) {
+                const std::vector<std::uint8_t>& pixels, FrameFolder* folder, VideoPipe* video,
+                std::string* error) {
     if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, error))
         return false;
-    if (!options.out.empty()) {
+    if (folder) {
         const host::Image picture =
             common::FramePicture(pixels, run.size.width, run.size.height, run.background);
-        if (!WriteFrameFile(options.out, n, picture, error))
+        if (!folder->Write(n, picture, error))
             return false;
     }
     return !video || video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
@@ -174,7 +182,8 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
 
 // Everything after the plug-in is loaded and the options are checked. The
 // caller closes the session whatever this returns.
-int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session) {
+int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session,
+                 FrameFolder* folder) {
     std::unique_ptr<VideoPipe> video;
     if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
         return started;
@@ -192,7 +201,10 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
     calls.name = [&](std::int64_t call) { return CallName(run.clip.plan, call); };
     calls.drawn = [&](std::int64_t call, std::string* why) {
         const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
-        return !n || WriteFrame(options, run, *n, pixels, video.get(), why);
+        // A refused output ends ffmpeg at once: say so now, not after the pre-roll.
+        if (!n)
+            return !video || video->Running(why);
+        return WriteFrame(options, run, *n, pixels, folder, video.get(), why);
     };
     common::Progress progress(calls.count, "render");
     pace.startNs = common::RealMonotonicNs();
@@ -202,8 +214,10 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
     progress.Finish();
     if (common::Interrupted())
         return common::InterruptExitCode();
-    const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
+    const std::int64_t wallNs = common::RealMonotonicNs() - pace.spanStartNs;
     if (video && !video->Finish(&error))
+        return common::Fail(common::ExitFailure, error);
+    if (folder && !folder->Finish(&error))
         return common::Fail(common::ExitFailure, error);
     if (!session.Deinstantiate())
         return common::Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
@@ -243,7 +257,8 @@ int RunRender(const RenderOptions& options) {
         return common::Fail(clipExit, error);
     run.clip = *clip;
     run.frames = clip->plan.frames;
-    if (!options.out.empty() && !PrepareFrameFolder(options.out, options.clip.overwrite, &error))
+    std::optional<FrameFolder> folder;
+    if (!options.out.empty() && !(folder = FrameFolder::Prepare(options.out, options.clip.overwrite, &error)))
         return common::Fail(common::ExitFailure, error);
 
     int exitCode = common::ExitFailure;
@@ -257,7 +272,8 @@ int RunRender(const RenderOptions& options) {
 
     // Whatever was not finished went with its temporary file; a write cut
     // short by the signal is the interruption, not a failure of its own.
-    return common::EndRun(*session, RenderFrames(options, run, *session), "", "only complete files are left");
+    return common::EndRun(*session, RenderFrames(options, run, *session, folder ? &*folder : nullptr), "",
+                          "only complete files are left");
 }
 
 } // namespace

@@ -149,8 +149,11 @@ bool CheckVideo(const ClipOptions& options, const ClipRequest& request, ClipSetu
     if (!FfmpegHasEncoder(ffmpeg, setup->codec->encoder, error))
         return Refuse(common::ExitFailure, exitCode, error,
                       *error + ", which --codec " + setup->codec->name + " needs");
-    if (Taken(request.video, options.overwrite, error))
+    std::optional<common::PendingFile> output =
+        common::PendingFile::Begin(request.video, options.overwrite, error);
+    if (!output)
         return Refuse(common::ExitFailure, exitCode, error, *error);
+    setup->output = std::make_shared<common::PendingFile>(std::move(*output));
     return true;
 }
 
@@ -261,6 +264,8 @@ VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup,
     video.file = request.video;
     video.overwrite = options.overwrite;
     video.stallSeconds = setup.stallSeconds;
+    video.frames = setup.plan.frames;
+    video.output = setup.output;
     return video;
 }
 

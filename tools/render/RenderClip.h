@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct ClipSetup {
     const Codec* codec = nullptr; // when there is a video
     bool offline = false;         // loops and stills need the offline clock
     double stallSeconds = DefaultStallSeconds;
+    // The video's temporary file, made while planning so that an unwritable
+    // folder is found before the plug-in is loaded, not after the pre-roll.
+    std::shared_ptr<common::PendingFile> output;
 };
 
 struct ClipRequest {

@@ -405,6 +405,9 @@ TEST_F(Clips, ACodecThisFfmpegLacksIsNamed) {
     fs::create_directories(bin);
     std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho ' V....D libx264              H.264'\n";
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    // Never asked: there is no video to read back.
+    std::ofstream(bin / "ffprobe") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(bin / "ffprobe", fs::perms::owner_all);
     const Outcome o = testsupport::Run({FFGL_HOST, "render", FAKE_PLUGIN, "--frames", "2", "--codec",
                                         "hap-alpha", "--video", (scratch / "v.mov").string()},
                                        {"PATH=" + bin.string()});
