@@ -1,8 +1,11 @@
 // Look selection and every formula from parameters and viewport to shader
 // inputs. 32-bit float arithmetic, evaluated in the order and grouping
-// written: the target is built with -ffp-contract=off so nothing fuses.
+// written: the target is built with -ffp-contract=off so nothing fuses. The
+// powers and sines are our own correctly rounded ones, so every platform
+// gets the same bits.
 #include "engine/FrameSettings.h"
 
+#include "engine/FloatMath.h"
 #include "engine/LookPresets.h"
 
 #include <cmath>
@@ -83,9 +86,9 @@ FrameSettings ComputeFrameSettings(const float (&paramValues)[ParamCount], const
     s.Org[0] = Bits(currentViewport.x);
     s.Org[1] = Bits(currentViewport.y);
 
-    s.speedFactor = std::pow(3.0f, 2.0f * Clamp01(Read(paramValues, ParamSpeed)) - 1.0f);
-    s.amountFactor = std::pow(2.0f * Clamp01(Read(paramValues, ParamAmount)), 1.6f);
-    s.sizeFactor = std::pow(2.5f, 2.0f * Clamp01(Read(paramValues, ParamSize)) - 1.0f);
+    s.speedFactor = RoundedPow(3.0f, 2.0f * Clamp01(Read(paramValues, ParamSpeed)) - 1.0f);
+    s.amountFactor = RoundedPow(2.0f * Clamp01(Read(paramValues, ParamAmount)), 1.6f);
+    s.sizeFactor = RoundedPow(2.5f, 2.0f * Clamp01(Read(paramValues, ParamSize)) - 1.0f);
 
     s.baseCount = 261120.0f * L.density * L.density + 1024.0f;
     const float areaRatio = (W * H) / (s.referenceWidth * s.referenceHeight);
@@ -104,7 +107,7 @@ FrameSettings ComputeFrameSettings(const float (&paramValues)[ParamCount], const
 
     s.SizePx = s.sizeFactor * ((s.referenceHeight / 1080.0f) * (L.size * L.size * 20.0f + 1.6f));
     s.SizeSpd = L.streak;
-    const float k = Clamp(std::pow(30000.0f / s.baseCount, 0.3f), 0.45f, 2.2f);
+    const float k = Clamp(RoundedPow(30000.0f / s.baseCount, 0.3f), 0.45f, 2.2f);
     s.Gain = (2.0f * Clamp01(Read(paramValues, ParamBrightness))) * L.gain * 3.2f * k;
     s.Sparkle = L.sparkle;
     s.Colour[0] = Clamp01(Read(paramValues, ParamColourR));
@@ -119,7 +122,7 @@ FrameSettings ComputeFrameSettings(const float (&paramValues)[ParamCount], const
 
 float GustWind(const FrameSettings& settings, float t) {
     const LookPreset& L = LookPresets[settings.lookIndex];
-    const float g = 0.6f * std::sin(0.37f * t) + 0.4f * std::sin(t * 0.91f + 1.3f);
+    const float g = 0.6f * RoundedSin(0.37f * t) + 0.4f * RoundedSin(t * 0.91f + 1.3f);
     const float gust = (g * L.gustDepth + 1.0f) * L.gustWind;
     return std::sqrt(settings.speedFactor) * (gust + settings.windBias);
 }

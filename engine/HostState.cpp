@@ -54,6 +54,10 @@ void HostState::BeginInternal() {
         if (fragmentClamp == GL_TRUE)
             glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
     }
+    // The sprite shapes are drawn with gl_PointCoord's y downward.
+    spriteOrigin = ffglex::GlInteger(GL_POINT_SPRITE_COORD_ORIGIN);
+    if (spriteOrigin != GL_UPPER_LEFT)
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
     samplers[1] = SamplerOf(GL_TEXTURE1);
     if (samplers[1])
         glBindSampler(1, 0);
@@ -70,6 +74,8 @@ void HostState::EndInternal() {
         glBindSampler(0, samplers[0]);
     if (samplers[1])
         glBindSampler(1, samplers[1]);
+    if (spriteOrigin != GL_UPPER_LEFT)
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, spriteOrigin);
     if (compatibilityProfile && fragmentClamp == GL_TRUE)
         glClampColor(GL_CLAMP_FRAGMENT_COLOR, GL_TRUE);
     if (!AllOn(colourMask))

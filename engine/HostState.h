@@ -1,5 +1,6 @@
 // What a host may leave bound that the FFGL contract does not fix (scissor,
-// colour mask, samplers, a pixel-unpack buffer, fragment clamping) or that a
+// colour mask, samplers, a pixel-unpack buffer, fragment clamping, the point
+// sprite origin) or that a
 // wrapper host gets wrong (blending, culling): read only where a frame would
 // be hurt by it, set our way for our own passes, and given back as found.
 // The composite draws with the host's blending, colour mask, scissor and
@@ -20,7 +21,8 @@ class HostState {
     void BeginFrame();
     // Our off-screen passes (target allocation, simulation, clear, sprites,
     // mips): scissor off, blending off with the ADD equation, colour mask all
-    // on, no clamping of float targets, sampler 0 on units 0 and 1.
+    // on, no clamping of float targets, point sprites with their origin at
+    // the upper left, sampler 0 on units 0 and 1.
     void BeginInternal();
     // The host's state back for the composite; unit 0 active.
     void EndInternal();
@@ -38,6 +40,7 @@ class HostState {
     GLint blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint fragmentClamp = GL_FIXED_ONLY;
+    GLint spriteOrigin = GL_UPPER_LEFT;
     GLuint samplers[2] = {0, 0};
 };
 

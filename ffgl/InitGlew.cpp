@@ -26,7 +26,8 @@ bool EntryPointsLoaded() {
            glGetShaderiv && glGetShaderInfoLog && glDeleteShader && glCreateProgram && glAttachShader &&
            glLinkProgram && glGetProgramiv && glGetProgramInfoLog && glDeleteProgram && glUseProgram &&
            glGetUniformLocation && glUniform1f && glUniform2f && glUniform3f && glUniform1i && glUniform1iv &&
-           glUniform1ui && glUniform2i;
+           glUniform1ui && glUniform2i && glBindSampler && glBlendEquation && glBlendEquationSeparate &&
+           glBlendFuncSeparate && glClampColor && glPointParameteri;
 }
 
 bool GlewResultUsable(GLenum result, bool contextCurrent, bool entryPointsLoaded) {

@@ -107,6 +107,7 @@
     X(MapBufferRange) \
     X(MultiDrawArrays) \
     X(ObjectLabel) \
+    X(PointParameteri) \
     X(PopDebugGroup) \
     X(ProgramParameteri) \
     X(ProgramUniform1f) \

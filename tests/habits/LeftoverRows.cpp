@@ -159,6 +159,13 @@ std::vector<Row> LeftoverRows() {
     rows.push_back({"sRGB encoding on", Shows::Plain, [] { glEnable(GL_FRAMEBUFFER_SRGB); },
                     [](const char*) { return Expect(glIsEnabled(GL_FRAMEBUFFER_SRGB), "sRGB not as found"); },
                     [] { glDisable(GL_FRAMEBUFFER_SRGB); }});
+    rows.push_back({"point sprite origin lower left", Shows::Plain,
+                    [] { glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT); },
+                    [](const char*) {
+                        return Expect(Integer(GL_POINT_SPRITE_COORD_ORIGIN) == GL_LOWER_LEFT,
+                                      "point sprite origin not as found");
+                    },
+                    [] { glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT); }});
     // Everything at once that still shows the plain frame.
     std::vector<Row> each = rows;
     rows.push_back({"all of the above that keep the plain frame", Shows::Plain,

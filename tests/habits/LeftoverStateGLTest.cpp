@@ -7,22 +7,18 @@
 #include "LeftoverRows.h"
 
 #include "host/GlDebug.h"
+#include "host/HeadlessContext.h"
 #include "support/GlTest.h"
 
 namespace {
 
-class LeftoverStateTest : public testsupport::GlTest {};
-
-TEST_F(LeftoverStateTest, FramesAndStateAsAConformingHostGets) {
-    std::string error;
-    std::unique_ptr<hardening::DrivenModule> driven = hardening::DrivenModule::Load(&error);
-    ASSERT_TRUE(driven) << error;
-    ASSERT_TRUE(driven->Plugin().Initialise());
-    const habits::Frames plain = habits::Render(*driven);
+// Every row against the plain frame of the current context; the rows' objects
+// are made in it and freed again.
+void ExpectRowsHold(hardening::DrivenModule& driven) {
+    const habits::Frames plain = habits::Render(driven);
     ASSERT_TRUE(plain.problems.empty()) << plain.problems.front();
     // Snow and the tag, or the comparisons say nothing.
     ASSERT_GT(plain.lit, 500u);
-
     for (const habits::Row& row : habits::LeftoverRows()) {
         SCOPED_TRACE(row.name);
         habits::Habit habit;
@@ -33,7 +29,7 @@ TEST_F(LeftoverStateTest, FramesAndStateAsAConformingHostGets) {
                 problems.push_back(wrong + " after " + call);
         };
         habit.reset = row.reset;
-        const habits::Frames left = habits::Render(*driven, habit);
+        const habits::Frames left = habits::Render(driven, habit);
         for (const std::string& p : left.problems)
             ADD_FAILURE() << p;
         for (const std::string& e : host::TakeGlErrors())
@@ -42,8 +38,39 @@ TEST_F(LeftoverStateTest, FramesAndStateAsAConformingHostGets) {
         EXPECT_LE(d.largest, 1) << d.bytes << " of " << plain.last.size() << " bytes differ, " << left.lit
                                 << " of " << plain.lit << " pixels lit";
     }
-    ASSERT_TRUE(driven->Plugin().Deinitialise());
     habits::ReleaseLeftovers();
+}
+
+class LeftoverStateTest : public testsupport::GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        std::string error;
+        driven = hardening::DrivenModule::Load(&error);
+        ASSERT_TRUE(driven) << error;
+        ASSERT_TRUE(driven->Plugin().Initialise());
+    }
+    void TearDown() override {
+        if (driven) {
+            EXPECT_TRUE(driven->Plugin().Deinitialise());
+        }
+        GlTest::TearDown();
+    }
+    std::unique_ptr<hardening::DrivenModule> driven;
+};
+
+TEST_F(LeftoverStateTest, InACoreContext) {
+    ExpectRowsHold(*driven);
+}
+
+TEST_F(LeftoverStateTest, InACompatibilityContext) {
+    std::string error;
+    auto compat = host::HeadlessContext::Create(&error, host::ContextProfile::Compatibility);
+    ASSERT_TRUE(compat) << error;
+    host::EnableGlDebug();
+    ExpectRowsHold(*driven);
+    compat.reset();
+    testsupport::Context();
 }
 
 } // namespace

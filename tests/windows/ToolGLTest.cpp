@@ -99,9 +99,11 @@ TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
     std::ifstream file(Reference / "info.json");
     ASSERT_TRUE(file) << "no Linux reference in " << Reference;
     const nlohmann::json info = nlohmann::json::parse(file);
-    for (const nlohmann::json& p : info["parameters"])
-        if (p["name"] == "Look")
+    for (const nlohmann::json& p : info["parameters"]) {
+        if (p["name"] == "Look") {
             ASSERT_EQ(looks.size(), p["elements"].size());
+        }
+    }
     for (size_t n = 0; n < looks.size(); ++n) {
         const fs::path out = Scratch / ("look-" + std::to_string(n));
         fs::remove_all(out);

@@ -573,10 +573,14 @@ void Measure(Session& s, const std::vector<kit::Config>& configs) {
     MeasureHostCheck(s);
     for (const kit::Config& c : configs)
         s.result.configs.push_back(RunConfig(s, c));
-    MeasureStartup(*s.plugin, s.virtualNs, s.options.quick, s.result);
-    // Whether a frame stepped is read from the points it drew: only with the
-    // offline clock are the intervals the ones chosen.
-    if (s.result.offlineClock)
+    // A plug-in whose frames failed has nothing more to time.
+    bool measured = true;
+    for (const kit::ConfigResult& c : s.result.configs)
+        measured = measured && c.composite.cost.frame.n > 0 && c.step.cost.frame.n > 0;
+    if (measured)
+        MeasureStartup(*s.plugin, s.virtualNs, s.options.quick, s.result);
+    // Only with the offline clock are the intervals the ones chosen.
+    if (measured && s.result.offlineClock)
         MeasureCadence(*s.plugin, s.virtualNs, s.options.quick, s.result);
     kit::PoolReferences(s.result, s.references);
     FitGrowth(s.result);

@@ -168,6 +168,12 @@ void MeasureCadence(const host::Plugin& plugin, std::int64_t& virtualNs, bool qu
         }
         virtualNs = start + (frames + 1) * kit::StepIntervalNs;
         plugin.DeinstantiateGL(id);
+        // Steps are told by the points they draw; a plug-in that draws none
+        // at exactly 60 Hz cannot be read this way.
+        if (jitterMs == 0.0 && row.repeats == row.frames) {
+            result.notes.push_back("cadence: the plug-in draws no points, so its steps cannot be told apart");
+            break;
+        }
         result.cadence.push_back(row);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

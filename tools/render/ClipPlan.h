@@ -58,11 +58,16 @@ struct ClipPlan {
 };
 
 // Output frame f of a loop, f in [frames - crossfade, frames): the clip's
-// frame and its partner blended in premultiplied RGBA, the partner weighing
-// (f - (frames - crossfade) + 1) / crossfade. The last frame is the
-// pre-roll's last, which frame 0 follows as any frame follows the one before.
-// Integer rounding: the same inputs give the same bytes.
-void Crossfade(const std::vector<std::uint8_t>& clip, const std::vector<std::uint8_t>& partner,
-               std::int64_t weight, std::int64_t crossfade, std::vector<std::uint8_t>* out);
+// frame dissolving into its partner, a premultiplied RGBA8 picture of
+// width x height. Each pixel is wholly one or the other: a smooth noise field
+// over the picture gives every place its own moment to change, and the
+// partner holds the (f - (frames - crossfade) + 1) / crossfade of the pixels
+// whose noise is lowest. So every frame keeps the brightness and the density
+// of an ordinary one, where a weighted blend would show both snowfields at
+// part strength. The last frame is the pre-roll's last, which frame 0
+// follows as any frame follows the one before. Deterministic: the same
+// inputs give the same bytes.
+void Crossfade(const std::vector<std::uint8_t>& clip, const std::vector<std::uint8_t>& partner, int width,
+               int height, std::int64_t weight, std::int64_t crossfade, std::vector<std::uint8_t>* out);
 
 } // namespace tools::render

@@ -140,7 +140,8 @@ std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, common:
         return std::nullopt;
     }
     if (const std::optional<std::int64_t> partner = plan.PartnerOf(*frame)) {
-        Crossfade(*pixels, kept[*partner], plan.PartnerWeight(*frame), plan.crossfade, pixels);
+        Crossfade(*pixels, kept[*partner], run.size.width, run.size.height, plan.PartnerWeight(*frame),
+                  plan.crossfade, pixels);
         kept.erase(*partner);
     }
     return frame;

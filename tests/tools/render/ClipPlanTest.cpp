@@ -110,19 +110,56 @@ TEST(ClipPlan, ALoopBlendsItsLastFramesWithThePreRollsLast) {
     EXPECT_FALSE(plain.Keeps(-1));
 }
 
-TEST(Crossfade, WeighsAndRoundsInPremultipliedSpace) {
-    const std::vector<std::uint8_t> clip = {0, 100, 255, 255};
-    const std::vector<std::uint8_t> partner = {255, 0, 1, 128};
-    std::vector<std::uint8_t> out;
-    tools::render::Crossfade(clip, partner, 1, 4, &out);
-    EXPECT_EQ(out, (std::vector<std::uint8_t>{64, 75, 192, 223}));
-    // The last frame of the crossfade is the partner itself.
-    tools::render::Crossfade(clip, partner, 4, 4, &out);
+// A 96x54 dissolve between a flat clip and a flat partner: which pixels show
+// the partner at each weight.
+TEST(Crossfade, DissolvesWholePixelsInGrowingPatches) {
+    constexpr int w = 96, h = 54, fade = 30;
+    const std::vector<std::uint8_t> clip(w * h * 4, 10), partner(w * h * 4, 200);
+    std::vector<bool> before(w * h, false);
+    for (std::int64_t weight = 0; weight <= fade; ++weight) {
+        std::vector<std::uint8_t> out;
+        tools::render::Crossfade(clip, partner, w, h, weight, fade, &out);
+        ASSERT_EQ(out.size(), clip.size());
+        std::vector<bool> taken(w * h);
+        size_t count = 0, edges = 0;
+        for (int i = 0; i < w * h; ++i) {
+            const std::uint8_t* p = &out[i * 4];
+            ASSERT_TRUE((p[0] == 10 || p[0] == 200) && p[1] == p[0] && p[2] == p[0] && p[3] == p[0])
+                << "pixel " << i << " is a mixture at weight " << weight;
+            taken[i] = p[0] == 200;
+            count += taken[i];
+            EXPECT_TRUE(taken[i] || !before[i]) << "pixel " << i << " went back at weight " << weight;
+            if (i % w > 0 && taken[i] != taken[i - 1])
+                ++edges;
+        }
+        EXPECT_EQ(count, static_cast<size_t>(w * h * weight / fade)) << weight;
+        // Patches, not grains: a white-noise dissolve would put an edge beside
+        // half the pixels at weight 15.
+        EXPECT_LT(edges, static_cast<size_t>(w * h / 20)) << weight;
+        before = taken;
+    }
+}
+
+TEST(Crossfade, EndsOnThePartnerAndRepeatsItsBytes) {
+    constexpr int w = 32, h = 18;
+    std::vector<std::uint8_t> clip(w * h * 4), partner(w * h * 4);
+    for (size_t i = 0; i < clip.size(); ++i) {
+        clip[i] = static_cast<std::uint8_t>(i * 7);
+        partner[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    }
+    std::vector<std::uint8_t> out, again;
+    tools::render::Crossfade(clip, partner, w, h, 4, 4, &out);
     EXPECT_EQ(out, partner);
-    // In place, as render does it.
+    tools::render::Crossfade(clip, partner, w, h, 0, 4, &out);
+    EXPECT_EQ(out, clip);
+    // In place, as render does it, and the same bytes every time.
+    tools::render::Crossfade(clip, partner, w, h, 2, 4, &out);
     std::vector<std::uint8_t> same = clip;
-    tools::render::Crossfade(same, partner, 2, 4, &same);
-    EXPECT_EQ(same, (std::vector<std::uint8_t>{128, 50, 128, 192}));
+    tools::render::Crossfade(same, partner, w, h, 2, 4, &same);
+    EXPECT_EQ(same, out);
+    // A size that does not match the pixels leaves the clip's frame as it is.
+    tools::render::Crossfade(clip, partner, w + 1, h, 2, 4, &again);
+    EXPECT_EQ(again, clip);
 }
 
 } // namespace

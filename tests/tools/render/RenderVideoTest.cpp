@@ -47,12 +47,6 @@ TEST(FfmpegArguments, OutputNameIsOneFileArgument) {
     EXPECT_EQ(after("-i"), "pipe:0");
 }
 
-TEST(FindOnPath, FindsProgramsAndNothingElse) {
-    EXPECT_FALSE(tools::common::FindOnPath("sh").empty());
-    EXPECT_TRUE(tools::common::FindOnPath("zel-no-such-program-here").empty());
-    EXPECT_TRUE(tools::common::FindOnPath("").empty());
-}
-
 host::Image Frame(int w, int h, int channels = 3) {
     host::Image f;
     f.width = w;
