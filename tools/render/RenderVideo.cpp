@@ -258,8 +258,13 @@ bool VideoPipe::Finish(std::string* error) {
         return false;
     }
     if (!VerifyVideo(ffprobe, output->Temp().string(), frames, rate, common::RealMonotonicNs() + stallNs,
-                     error))
+                     error)) {
+        // Named as the user knows it, not by its temporary name.
+        const std::string temp = output->Temp().string();
+        for (size_t at = error->find(temp); at != std::string::npos; at = error->find(temp, at))
+            error->replace(at, temp.size(), output->Final().string());
         return false;
+    }
     if (!output->Commit(error))
         return false;
     output.reset();

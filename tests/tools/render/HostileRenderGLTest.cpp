@@ -502,13 +502,14 @@ TEST_F(HostileRender, VideoWriterRows) {
           oldVideo,
           holds("old")},
          "cat >/dev/null; exit 1"},
-        // Progress is whole frames: a byte a second is a stall.
-        {{"ffmpeg that reads a byte a second",
+        // Progress is whole frames: a trickle is a stall. (A pipe frees its
+        // space a page at a time, so a page is the smallest trickle there is.)
+        {{"ffmpeg that takes a page every half second",
           video({"--stall-timeout", "2"}),
           1,
           "ffmpeg took no whole frame in 2 s and was stopped (--stall-timeout)",
           {}},
-         "while dd bs=1 count=1 status=none of=/dev/null; do sleep 1; done"},
+         "while dd bs=4096 count=1 status=none of=/dev/null; do sleep 0.5; done"},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const fs::path dir = RowDir(rows[i].row, i);
@@ -631,7 +632,9 @@ class FullDisk : public HostileRender {
         if (probe.exitCode != 0)
             GTEST_SKIP() << "no private mount namespace here (unshare -rm, mount -t tmpfs): " << probe.err;
     }
-    void RunFull(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {}) {
+    // freeBytes: what the fill leaves free (whole pages of the tmpfs).
+    void RunFull(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {},
+                 int freeBytes = 0) {
         for (size_t i = 0; i < rows.size(); ++i) {
             const fs::path dir = scratch / ("row" + std::to_string(i));
             const fs::path disk = dir / "disk";
@@ -641,11 +644,12 @@ class FullDisk : public HostileRender {
             std::string command;
             for (const std::string& a : toolstest::RowArgs(FFGL_HOST, rows[i].args, disk))
                 command += " '" + a + "'";
-            const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() +
-                                       "' || exit 99; " + "mkdir -p '" + disk.string() + "/f'; " +
-                                       "head -c 1M /dev/zero > '" + disk.string() + "/fill' 2>/dev/null; " +
-                                       command + "; rc=$?; rm '" + disk.string() + "/fill'; cp -a '" +
-                                       disk.string() + "/.' '" + left.string() + "/'; exit $rc";
+            const std::string script =
+                "mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' || exit 99; " + "mkdir -p '" +
+                disk.string() + "/f'; " + "head -c 1M /dev/zero > '" + disk.string() +
+                "/fill' 2>/dev/null; " + "truncate -s -" + std::to_string(freeBytes) + " '" + disk.string() +
+                "/fill'; " + command + "; rc=$?; rm '" + disk.string() + "/fill'; cp -a '" + disk.string() +
+                "/.' '" + left.string() + "/'; exit $rc";
             testsupport::Child child = testsupport::Start({"unshare", "-rm", "sh", "-c", script}, env);
             Expect(rows[i], left, testsupport::Wait(child, RowTimeoutSeconds));
         }
@@ -683,6 +687,33 @@ TEST_F(FullDisk, VideoSaysSoAndLeavesNoPartialFile) {
               1,
               "No space left on device",
               {}}});
+}
+
+// A page free: the frames fit, the index that +faststart moves to the front
+// does not, and ffmpeg 5.1 says so only as a warning and exits 0 unless -xerror.
+TEST_F(FullDisk, AVideoWhoseTrailerFillsTheDiskIsNotKept) {
+    const std::string ffmpeg = tools::common::FindOnPath("ffmpeg");
+    if (ffmpeg.empty() || tools::common::FindOnPath("ffprobe").empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH";
+    const std::vector<std::string> args = {"render",   FAKE_PLUGIN, "--size",  "64x64",  "--offline",
+                                           "--frames", "120",       "--video", "@/v.mp4"};
+    RunFull({{"the trailer onto a full disk",
+              args,
+              1,
+              "No space left on device: ffmpeg failed with exit code 1",
+              {}}},
+            {}, 4096);
+    // Without -xerror, as an older build ran it: ffmpeg exits 0 and the read-back refuses the file.
+    const fs::path bin = FakeFfmpeg(
+        scratch / "bin",
+        "for a; do shift; [ \"$a\" = -xerror ] || set -- \"$@\" \"$a\"; done; exec '" + ffmpeg + "' \"$@\"");
+    RunFull({{"the trailer onto a full disk, ffmpeg exiting 0",
+              args,
+              1,
+              "ffmpeg exited 0 but the video is not readable (ffprobe failed with exit code 1: file:" +
+                  (scratch / "row0" / "disk" / "v.mp4").string() + ": Invalid data",
+              {}}},
+            {Path(bin)}, 4096);
 }
 
 } // namespace

@@ -136,14 +136,15 @@ TEST_F(VideoPipeTest, AWellBehavedChildGivesTheFinalName) {
     EXPECT_EQ(Left(), std::vector<std::string>{"clip.mp4"});
 }
 
-TEST_F(VideoPipeTest, AChildThatTakesAByteNowAndThenIsStalled) {
+TEST_F(VideoPipeTest, AChildThatTakesATrickleIsStalled) {
     std::string error;
+    // A page every 0.3 s, the smallest step a pipe frees space in: progress
+    // all the time, yet a 12 KiB frame takes 0.9 s.
     auto video = VideoPipe::Start(
-        Request(Fake("touch \"$out\"; while dd bs=1 count=1 status=none of=/dev/null; do sleep 0.05; done"),
+        Request(Fake("touch \"$out\"; while dd bs=4096 count=1 status=none of=/dev/null; do sleep 0.3; done"),
                 0.5),
         &error);
     ASSERT_TRUE(video) << error;
-    // 12 KiB frames: the pipe takes a few whole, then one byte every 50 ms.
     const std::string writeError = Feed(*video, 64);
     EXPECT_NE(writeError.find("took no whole frame in 0.5 s"), std::string::npos) << writeError;
     video.reset();
