@@ -137,6 +137,33 @@ common::Size EncodedSize(const Codec& codec, common::Size size) {
     return size;
 }
 
+namespace {
+
+bool IsFfv1(const Codec& codec) {
+    return std::string(codec.encoder) == "ffv1";
+}
+
+int ShortSide(common::Size size) {
+    return std::min(size.width, size.height);
+}
+
+} // namespace
+
+std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size) {
+    if (!IsFfv1(codec) || ShortSide(size) > 2)
+        return {codec.arguments.begin(), codec.arguments.end()};
+    if (ShortSide(size) == 2)
+        return {"-level", "3", "-g", "1", "-slicecrc", "1", "-slices", "1"};
+    return {"-level", "1", "-g", "1"};
+}
+
+std::string EncoderNote(const Codec& codec, common::Size size) {
+    if (!IsFfv1(codec) || ShortSide(size) != 1)
+        return {};
+    return "ffv1 at a 1-pixel side: level 1, without slice checksums (level 3 does not decode such frames "
+           "exactly)";
+}
+
 bool HasExtension(const std::string& file, const std::string& extension) {
     if (file.size() < extension.size())
         return false;
@@ -176,7 +203,8 @@ std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::s
     if (!filters.empty())
         args.insert(args.end(), {"-vf", filters});
     args.insert(args.end(), {"-c:v", codec.encoder, "-pix_fmt", codec.pixelFormat});
-    args.insert(args.end(), codec.arguments.begin(), codec.arguments.end());
+    const std::vector<std::string> options = EncoderArguments(codec, format.size);
+    args.insert(args.end(), options.begin(), options.end());
     if (codec.yuv)
         args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                                  "-color_range", "tv"});

@@ -300,6 +300,8 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
         if (encoded != request.size)
             std::printf("  %s needs even sides: %dx%d was padded to %dx%d with a black edge\n", codec.name,
                         request.size.width, request.size.height, encoded.width, encoded.height);
+        if (const std::string note = EncoderNote(codec, request.size); !note.empty())
+            std::printf("  %s\n", note.c_str());
         if (!codec.alpha)
             std::printf("  no alpha in %s: composited over the --background (black for transparent)\n",
                         codec.name);
