@@ -14,12 +14,12 @@
 #include "tools/common/RenderSession.h"
 #include "tools/common/Size.h"
 #include "tools/render/FrameFolder.h"
+#include "tools/render/FrameSpill.h"
 #include "tools/render/RenderClip.h"
 #include "tools/render/RenderVideo.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace tools::render {
@@ -124,27 +124,32 @@ bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
                                   error);
 }
 
-// The readback of plug-in call n when it is a frame to write, blended for a
-// loop's end; none for sub-steps and the pre-roll, whose frames a loop's
-// crossfade needs are kept aside.
-std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, common::RenderSession& session,
-                                      std::map<std::int64_t, std::vector<std::uint8_t>>& kept,
-                                      std::vector<std::uint8_t>* pixels) {
+// In *frame the output frame of plug-in call n when it is one to write, its
+// readback in pixels, blended for a loop's end; none for sub-steps and the
+// pre-roll, whose frames a loop's crossfade needs are kept in the spill
+// (in order, and taken back in the same order). False with why when they
+// cannot be kept.
+bool KeptFrame(const Run& run, std::int64_t call, common::RenderSession& session, FrameSpill* spill,
+               std::vector<std::uint8_t>* pixels, std::optional<std::int64_t>* frame, std::string* why) {
     const ClipPlan& plan = run.clip.plan;
-    const std::optional<std::int64_t> frame = plan.FrameOfCall(call);
-    if (!frame || (*frame < 0 && !plan.Keeps(*frame)))
-        return std::nullopt;
+    *frame = plan.FrameOfCall(call);
+    if (!*frame || (**frame < 0 && !plan.Keeps(**frame))) {
+        frame->reset();
+        return true;
+    }
     *pixels = session.Read();
-    if (*frame < 0) {
-        kept[*frame] = std::move(*pixels);
-        return std::nullopt;
+    if (**frame < 0) {
+        frame->reset();
+        return spill->Put(*pixels, why);
     }
-    if (const std::optional<std::int64_t> partner = plan.PartnerOf(*frame)) {
-        Crossfade(*pixels, kept[*partner], run.size.width, run.size.height, plan.PartnerWeight(*frame),
+    if (plan.PartnerOf(**frame)) {
+        std::vector<std::uint8_t> partner;
+        if (!spill->Take(&partner, why))
+            return false;
+        Crossfade(*pixels, partner, run.size.width, run.size.height, plan.PartnerWeight(**frame),
                   plan.crossfade, pixels);
-        kept.erase(*partner);
     }
-    return frame;
+    return true;
 }
 
 void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
@@ -184,13 +189,12 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
 // Everything after the plug-in is loaded and the options are checked. The
 // caller closes the session whatever this returns.
 int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session,
-                 FrameFolder* folder) {
+                 FrameFolder* folder, FrameSpill* spill) {
     std::unique_ptr<VideoPipe> video;
     if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
         return started;
     std::string error;
     Pace pace;
-    std::map<std::int64_t, std::vector<std::uint8_t>> kept;
     std::vector<std::uint8_t> pixels;
     common::FrameCalls calls;
     calls.count = run.clip.plan.Calls();
@@ -201,7 +205,9 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
     };
     calls.name = [&](std::int64_t call) { return CallName(run.clip.plan, call); };
     calls.drawn = [&](std::int64_t call, std::string* why) {
-        const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
+        std::optional<std::int64_t> n;
+        if (!KeptFrame(run, call, session, spill, &pixels, &n, why))
+            return false;
         // A refused output ends ffmpeg at once: say so now, not after the pre-roll.
         if (!n)
             return !video || video->Running(why);
@@ -261,6 +267,16 @@ int RunRender(const RenderOptions& options) {
     std::optional<FrameFolder> folder;
     if (!options.out.empty() && !(folder = FrameFolder::Prepare(options.out, options.clip.overwrite, &error)))
         return common::Fail(common::ExitFailure, error);
+    std::unique_ptr<FrameSpill> spill;
+    if (run.clip.plan.crossfade > 0) {
+        const std::filesystem::path beside = !options.video.empty()
+                                                 ? std::filesystem::path(options.video)
+                                                 : std::filesystem::path(options.out) / "frames";
+        spill = FrameSpill::Open(beside, run.clip.plan.crossfade,
+                                 static_cast<size_t>(run.size.width) * run.size.height * 4, &error);
+        if (!spill)
+            return common::Fail(common::ExitFailure, error);
+    }
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<common::RenderSession> session = common::RenderSession::Open(options.path, &exitCode);
@@ -273,7 +289,8 @@ int RunRender(const RenderOptions& options) {
 
     // Whatever was not finished went with its temporary file; a write cut
     // short by the signal is the interruption, not a failure of its own.
-    return common::EndRun(*session, RenderFrames(options, run, *session, folder ? &*folder : nullptr), "",
+    return common::EndRun(*session,
+                          RenderFrames(options, run, *session, folder ? &*folder : nullptr, spill.get()), "",
                           "only complete files are left");
 }
 

@@ -671,6 +671,13 @@ TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
          1,
          "/s.png: No space left on device",
          {}},
+        // Refused before the first frame, with the figures.
+        {"a loop whose crossfade has no room on the disk",
+         {"render", fake, "--size", "64x64", "--loop", "1", "--crossfade", "0.5", "--out", "@/f"},
+         1,
+         "the loop's crossfade keeps 30 frames (492 kB) in a file beside the output until the loop's end, "
+         "but ",
+         {}},
         {"a still onto a full disk, named as the user gave it",
          {"render", fake, "--size", "1024x1024", "--still", "@/still.png"},
          1,

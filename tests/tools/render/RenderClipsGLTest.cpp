@@ -305,7 +305,8 @@ TEST_F(Clips, Ffv1IsLosslessAtEverySize) {
         ASSERT_EQ(decoded.size(), 4u) << size;
         bool drawn = false;
         for (size_t n = 0; n < 4; ++n) {
-            EXPECT_EQ(decoded[n], pngs[n]) << size << ", frame " << n;
+            EXPECT_TRUE(decoded[n] == pngs[n]) << size << ", frame " << n << ": "
+                                               << MaxStep(decoded[n], pngs[n]) << " at most between channels";
             drawn =
                 drawn || std::any_of(pngs[n].begin(), pngs[n].end(), [](std::uint8_t v) { return v != 0; });
         }
