@@ -3,18 +3,7 @@
 # nlohmann-json, stb) through a folder of links to theirs, GoogleTest from
 # Debian's googletest sources, and Wine to run what is built here.
 
-# GLEW: scripts/build-windows.sh unpacks Debian's source package into the build
-# folder; it is never part of this repository.
-set(ZEL_GLEW_SOURCE_DIR "" CACHE PATH "GLEW's unpacked source tree (src/glew.c, include/GL/glew.h)")
-if(NOT EXISTS "${ZEL_GLEW_SOURCE_DIR}/src/glew.c")
-    message(FATAL_ERROR "ZEL_GLEW_SOURCE_DIR must name GLEW's unpacked source (apt-get source glew); "
-                        "scripts/build-windows.sh fetches it")
-endif()
-add_library(glew_static STATIC ${ZEL_GLEW_SOURCE_DIR}/src/glew.c)
-target_compile_definitions(glew_static PUBLIC GLEW_STATIC)
-target_include_directories(glew_static SYSTEM PUBLIC ${ZEL_GLEW_SOURCE_DIR}/include)
-target_link_libraries(glew_static PUBLIC OpenGL::GL)
-add_library(GLEW::GLEW ALIAS glew_static)
+include(GlewSource)
 
 # Header-only libraries: links to Debian's folders, never /usr/include as a
 # whole, whose glibc headers would shadow MinGW's.

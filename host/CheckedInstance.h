@@ -1,10 +1,12 @@
 // One plug-in instance driven the way a strict host drives it: after every
-// InstantiateGL, ProcessOpenGL, Resize and DeinstantiateGL the default GL state
-// and the KHR_debug error list are checked. Needs its context current for every
+// InstantiateGL, ProcessOpenGL, Resize and DeinstantiateGL the GL state is
+// compared with the state at entry (GlState.h) and the KHR_debug error list is
+// checked. Needs its context current for every
 // call; makes no call from the destructor, so DeinstantiateGL must be called.
 #pragma once
 
 #include "host/Framebuffer.h"
+#include "host/GlState.h"
 #include "host/Plugin.h"
 
 #include <string>
@@ -20,8 +22,9 @@ class CheckedInstance {
 
     // Sets the GL viewport to the given one first, as hosts do.
     bool InstantiateGL(const FFGLViewportStruct& viewport);
-    // Binds the target and its viewport, then asks for one frame into it.
-    bool ProcessOpenGL(const Framebuffer& target);
+    // Binds the target and sets the viewport last given to InstantiateGL or
+    // Resize (the output's place in the target), then asks for one frame.
+    bool ProcessOpenGL(const Framebuffer& target, const std::vector<FFGLTextureStruct>& inputs = {});
     bool Resize(const FFGLViewportStruct& viewport);
     bool DeinstantiateGL();
 
@@ -38,6 +41,8 @@ class CheckedInstance {
 
     const Plugin* plugin;
     FFInstanceID id = nullptr;
+    FFGLViewportStruct viewport{};
+    GlSnapshot entry;
     std::vector<std::string> problems;
 };
 

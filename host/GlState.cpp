@@ -47,6 +47,8 @@ constexpr Named EnumNames[] = {
     {GL_FILL, "GL_FILL"},
     {GL_CW, "GL_CW"},
     {GL_CCW, "GL_CCW"},
+    {GL_LOWER_LEFT, "GL_LOWER_LEFT"},
+    {GL_UPPER_LEFT, "GL_UPPER_LEFT"},
 };
 
 std::string EnumName(GLint value) {
@@ -99,13 +101,32 @@ struct Capability {
     GLenum cap;
     const char* name;
     bool enabled;
+    // Whether the contract names a value for it; else it is left as found.
+    bool contracted = true;
 };
 
 constexpr Capability Capabilities[] = {
     {GL_CULL_FACE, "GL_CULL_FACE", false},
     {GL_DEPTH_TEST, "GL_DEPTH_TEST", false},
-    {GL_STENCIL_TEST, "GL_STENCIL_TEST", false},
-    {GL_SCISSOR_TEST, "GL_SCISSOR_TEST", false},
+    {GL_STENCIL_TEST, "GL_STENCIL_TEST", false, false},
+    {GL_SCISSOR_TEST, "GL_SCISSOR_TEST", false, false},
+};
+
+// Left open by the contract: a plug-in gives them back as found.
+constexpr Capability OpenCapabilities[] = {
+    {GL_FRAMEBUFFER_SRGB, "GL_FRAMEBUFFER_SRGB", false, false},
+};
+
+struct IntegerState {
+    GLenum query;
+    const char* name;
+};
+
+constexpr IntegerState PixelStore[] = {
+    {GL_UNPACK_ALIGNMENT, "GL_UNPACK_ALIGNMENT"},
+    {GL_UNPACK_ROW_LENGTH, "GL_UNPACK_ROW_LENGTH"},
+    {GL_PACK_ALIGNMENT, "GL_PACK_ALIGNMENT"},
+    {GL_PACK_ROW_LENGTH, "GL_PACK_ROW_LENGTH"},
 };
 
 struct EnumState {
@@ -183,7 +204,106 @@ void CheckDrawBuffers(std::vector<std::string>& out) {
                           ", expected RGBA");
 }
 
+std::string EnabledText(bool enabled) {
+    return enabled ? "enabled" : "disabled";
+}
+
+std::string BoxText(GLenum query) {
+    GLint box[4] = {};
+    glGetIntegerv(query, box);
+    return std::to_string(box[0]) + "," + std::to_string(box[1]) + " " + std::to_string(box[2]) + "x" +
+           std::to_string(box[3]);
+}
+
+// Per draw buffer; one value when all agree, as a plain glEnable or
+// glColorMask leaves them.
+std::string PerBuffer(const std::vector<std::string>& values) {
+    bool allSame = true;
+    for (const std::string& v : values)
+        allSame = allSame && v == values[0];
+    if (allSame)
+        return values.empty() ? "" : values[0];
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(i) + ": " + values[i];
+    return out;
+}
+
+void SnapshotDrawBuffers(GlSnapshot& out) {
+    const GLuint count = static_cast<GLuint>(GlInteger(GL_MAX_DRAW_BUFFERS));
+    std::vector<std::string> blend, mask;
+    for (GLuint i = 0; i < count; ++i) {
+        blend.push_back(EnabledText(glIsEnabledi(GL_BLEND, i) == GL_TRUE));
+        mask.push_back(MaskText(i));
+    }
+    out.push_back({"GL_BLEND", PerBuffer(blend), "disabled"});
+    out.push_back({"colour mask", PerBuffer(mask), "RGBA"});
+}
+
+// Texture bindings have the contract's value (none); the sampler bound on a
+// unit is the host's to keep.
+void SnapshotUnits(GlSnapshot& out) {
+    const GLint active = GlInteger(GL_ACTIVE_TEXTURE);
+    out.push_back({"active texture unit", std::to_string(active - GL_TEXTURE0), "0"});
+    const GLint units = GlInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    for (GLint unit = 0; unit < units; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        const std::string on = " on unit " + std::to_string(unit);
+        for (const TextureTarget& t : TextureTargets) {
+            const GLint name = GlInteger(t.binding);
+            out.push_back(
+                {std::string(t.target) + on, name ? "texture " + std::to_string(name) : "none", "none"});
+        }
+        out.push_back({"sampler" + on, std::to_string(GlInteger(GL_SAMPLER_BINDING)), std::nullopt});
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+}
+
 } // namespace
+
+GlSnapshot TakeGlSnapshot() {
+    GlSnapshot out;
+    for (const NameBinding& b : ZeroBindings)
+        out.push_back({b.what, std::to_string(GlInteger(b.query)), "0"});
+    SnapshotUnits(out);
+    for (const Capability& c : Capabilities)
+        out.push_back({c.name, EnabledText(glIsEnabled(c.cap) == GL_TRUE),
+                       c.contracted ? std::optional<std::string>(EnabledText(c.enabled)) : std::nullopt});
+    for (const Capability& c : OpenCapabilities)
+        out.push_back({c.name, EnabledText(glIsEnabled(c.cap) == GL_TRUE), std::nullopt});
+    for (const EnumState& e : EnumStates)
+        out.push_back({e.name, EnumName(GlInteger(e.query)), EnumName(e.expected)});
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    out.push_back(
+        {"polygon mode", EnumName(polygonMode[0] != GL_FILL ? polygonMode[0] : polygonMode[1]), "GL_FILL"});
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    out.push_back({"depth write mask", depthMask ? "on" : "off", "on"});
+    SnapshotDrawBuffers(out);
+    out.push_back({"scissor box", BoxText(GL_SCISSOR_BOX), std::nullopt});
+    out.push_back({"point sprite origin", EnumName(GlInteger(GL_POINT_SPRITE_COORD_ORIGIN)), std::nullopt});
+    for (const IntegerState& p : PixelStore)
+        out.push_back({p.name, std::to_string(GlInteger(p.query)), std::nullopt});
+    return out;
+}
+
+std::vector<std::string> CompareGlSnapshots(const GlSnapshot& entry, const GlSnapshot& now) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < now.size() && i < entry.size(); ++i) {
+        const GlStateItem& was = entry[i];
+        const GlStateItem& is = now[i];
+        if (is.value == was.value || (was.reset && is.value == *was.reset))
+            continue;
+        std::string expected = was.value;
+        if (was.reset && *was.reset != was.value)
+            expected += " (as found) or " + *was.reset;
+        out.push_back(is.what + " is " + is.value + ", expected " + expected);
+    }
+    if (entry.size() != now.size())
+        out.push_back("the GL state was read from two different contexts");
+    return out;
+}
 
 std::vector<std::string> CheckDefaultGlState(std::optional<unsigned int> expectedFramebuffer) {
     std::vector<std::string> out;

@@ -4,14 +4,14 @@
 // X11 and GLX types stay out of this header: their macros clash with user code.
 #pragma once
 
-#include "host/ContextProfile.h"
+#include "host/GlContext.h"
 
 #include <memory>
 #include <string>
 
 namespace host {
 
-class GlxContext {
+class GlxContext : public GlContext {
   public:
     // Opens the display named by DISPLAY, creates the window and a 4.1 context
     // of the given profile with debug output, makes it current and loads GLEW
@@ -19,12 +19,12 @@ class GlxContext {
     // reason.
     static std::unique_ptr<GlxContext> Create(std::string* error,
                                               ContextProfile profile = ContextProfile::Core);
-    ~GlxContext();
+    ~GlxContext() override;
 
     GlxContext(const GlxContext&) = delete;
     GlxContext& operator=(const GlxContext&) = delete;
 
-    bool MakeCurrent();
+    bool MakeCurrent() override;
     // Releases whatever GLX context this thread has current. An EGL context and
     // a GLX context cannot both be current: release one before the other.
     static void ReleaseCurrent();

@@ -4,25 +4,25 @@
 // Owns its display and context; made current on creation.
 #pragma once
 
-#include "host/ContextProfile.h"
+#include "host/GlContext.h"
 
 #include <memory>
 #include <string>
 
 namespace host {
 
-class HeadlessContext {
+class HeadlessContext : public GlContext {
   public:
     // Creates and makes current an OpenGL 4.1 context of the given profile.
     // On failure returns null and writes a readable reason into *error.
     static std::unique_ptr<HeadlessContext> Create(std::string* error,
                                                    ContextProfile profile = ContextProfile::Core);
-    ~HeadlessContext();
+    ~HeadlessContext() override;
 
     HeadlessContext(const HeadlessContext&) = delete;
     HeadlessContext& operator=(const HeadlessContext&) = delete;
 
-    bool MakeCurrent();
+    bool MakeCurrent() override;
     static void ReleaseCurrent();
 
   private:

@@ -16,8 +16,9 @@ namespace host {
 bool CheckModuleFile(const std::string& path, std::string* why);
 
 // True when address, found by the loader (dlsym, GetProcAddress), lies in
-// code of its module: a data symbol of the right name would be "called" into
-// its bytes.
+// code of its module (on Linux a function symbol in an executable load
+// segment): a data symbol of the right name, or one typed a function in a
+// data section, would be "called" into its bytes.
 bool IsCodeAddress(const void* address);
 
 } // namespace host

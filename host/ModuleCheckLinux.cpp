@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +103,40 @@ bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
 }
 
+// a + b in decimal, exact where a damaged header's sum passes 2^64.
+std::string SumText(std::uint64_t a, std::uint64_t b) {
+    const std::string x = std::to_string(a), y = std::to_string(b);
+    std::string sum;
+    int carry = 0;
+    for (size_t i = 0; i < x.size() || i < y.size() || carry; ++i) {
+        const int digit = carry + (i < x.size() ? x[x.size() - 1 - i] - '0' : 0) +
+                          (i < y.size() ? y[y.size() - 1 - i] - '0' : 0);
+        sum.insert(sum.begin(), static_cast<char>('0' + digit % 10));
+        carry = digit / 10;
+    }
+    return sum;
+}
+
+// Whether address lies in an executable segment of the loaded object that
+// holds it: a symbol typed a function may still sit in .data.
+struct Lookup {
+    std::uintptr_t address;
+    bool executable;
+};
+
+int FindSegment(dl_phdr_info* object, size_t, void* data) {
+    auto* lookup = static_cast<Lookup*>(data);
+    for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& s = object->dlpi_phdr[i];
+        const std::uintptr_t start = object->dlpi_addr + s.p_vaddr;
+        if (s.p_type == PT_LOAD && lookup->address >= start && lookup->address - start < s.p_memsz) {
+            lookup->executable = (s.p_flags & PF_X) != 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 bool CheckModuleFile(const std::string& path, std::string* why) {
@@ -149,22 +184,34 @@ bool CheckModuleFile(const std::string& path, std::string* why) {
         return fail("damaged: no usable program headers");
     const std::uint64_t tableSize = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
     if (!Inside(header.e_phoff, tableSize, size))
-        return fail("truncated: the program headers end at byte " +
-                    std::to_string(header.e_phoff + tableSize) + ", the file has " + std::to_string(size));
+        return fail("truncated: the program headers end at byte " + SumText(header.e_phoff, tableSize) +
+                    ", the file has " + std::to_string(size));
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
     if (!ReadAt(file.fd, segments.data(), tableSize, static_cast<off_t>(header.e_phoff)))
         return fail("cannot read the program headers");
     bool loadable = false;
+    std::uint64_t lastEnd = 0; // in memory, of the loadable segment before
     for (const ElfW(Phdr) & s : segments) {
         if (s.p_type != PT_LOAD)
             continue;
+        // Loadable segments come in ascending address order and do not
+        // overlap; the loader maps one over another without asking.
+        if ((loadable && s.p_vaddr < lastEnd) || s.p_filesz > s.p_memsz ||
+            s.p_memsz > ~std::uint64_t{0} - s.p_vaddr)
+            return fail("damaged: its loadable segments overlap or are out of order");
+        lastEnd = s.p_vaddr + s.p_memsz;
         loadable = true;
         if (!Inside(s.p_offset, s.p_filesz, size))
-            return fail("truncated: a loadable segment ends at byte " +
-                        std::to_string(s.p_offset + s.p_filesz) + ", the file has " + std::to_string(size));
+            return fail("truncated: a loadable segment ends at byte " + SumText(s.p_offset, s.p_filesz) +
+                        ", the file has " + std::to_string(size));
     }
     if (!loadable)
         return fail("damaged: no loadable segment");
+    // The loader makes this range read-only after relocation, whatever is
+    // mapped there: it must lie within the module's own segments.
+    for (const ElfW(Phdr) & s : segments)
+        if (s.p_type == PT_GNU_RELRO && (s.p_memsz > lastEnd || s.p_vaddr > lastEnd - s.p_memsz))
+            return fail("damaged: its read-only-after-relocation range lies outside its segments");
     return true;
 }
 
@@ -175,7 +222,11 @@ bool IsCodeAddress(const void* address) {
         return false;
     const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
     const unsigned type = ELF64_ST_TYPE(symbol->st_info);
-    return type == STT_FUNC || type == STT_GNU_IFUNC;
+    if (type != STT_FUNC && type != STT_GNU_IFUNC)
+        return false;
+    Lookup lookup{reinterpret_cast<std::uintptr_t>(address), false};
+    dl_iterate_phdr(FindSegment, &lookup);
+    return lookup.executable;
 }
 
 } // namespace host

@@ -195,10 +195,15 @@ std::optional<FFUInt32> Plugin::GetInputStatus(FFInstanceID instance, FFUInt32 i
     return Count(Call(ffcode::GetInputStatus, input, instance));
 }
 
-bool Plugin::ProcessOpenGL(FFInstanceID instance, FFUInt32 hostFbo) const {
+bool Plugin::ProcessOpenGL(FFInstanceID instance, FFUInt32 hostFbo,
+                           const std::vector<FFGLTextureStruct>& inputs) const {
+    // The record holds pointers to the textures' records, not the records.
+    std::vector<FFGLTextureStruct*> pointers;
+    for (const FFGLTextureStruct& t : inputs)
+        pointers.push_back(const_cast<FFGLTextureStruct*>(&t));
     ProcessOpenGLStruct frame{};
-    frame.numInputTextures = 0;
-    frame.inputTextures = nullptr;
+    frame.numInputTextures = static_cast<FFUInt32>(pointers.size());
+    frame.inputTextures = pointers.empty() ? nullptr : pointers.data();
     frame.HostFBO = hostFbo;
     return Succeeded(Call(ffcode::ProcessOpenGL, &frame, instance));
 }

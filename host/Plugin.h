@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -77,8 +78,10 @@ class Plugin {
     std::optional<std::string> GetParameterDisplay(FFInstanceID instance, FFUInt32 index) const;
     std::optional<std::string> GetParameterDisplayName(FFInstanceID instance, FFUInt32 index) const;
     std::optional<FFUInt32> GetInputStatus(FFInstanceID instance, FFUInt32 input) const;
-    // A source's frame: no input textures, drawn into hostFbo.
-    bool ProcessOpenGL(FFInstanceID instance, FFUInt32 hostFbo) const;
+    // A frame drawn into hostFbo; a source gets no inputs, an effect its input
+    // textures.
+    bool ProcessOpenGL(FFInstanceID instance, FFUInt32 hostFbo,
+                       const std::vector<FFGLTextureStruct>& inputs = {}) const;
     bool Resize(FFInstanceID instance, const FFGLViewportStruct& viewport) const;
     bool SetTime(FFInstanceID instance, double time) const;
     bool SetBeatInfo(FFInstanceID instance, float bpm, float barPhase) const;

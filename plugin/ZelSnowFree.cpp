@@ -16,8 +16,7 @@ ZelSnowFree::ZelSnowFree() : CFFGLPlugin(false) {
     for (const engine::ParamDeclaration& p : engine::Parameters)
         DeclareParameter(p);
 
-    for (const ParamInfo& p : GetParams())
-        paramValues[p.index] = p.defaultValue;
+    engine::SetDefaults(paramValues);
 
     shaders::PackCreditWords(shaders::CreditText, CreditWords);
 }

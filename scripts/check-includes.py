@@ -25,6 +25,8 @@ ABI_HEADER = "ffgl/FFGL.h"
 # may always include its own files.
 RULES = [
     ("tools/common/", ["tools/common/", "host/", ABI_HEADER]),
+    ("tools/check/", ["tools/check/", "tools/common/", "host/", ABI_HEADER]),
+    ("tools/gallery/", ["tools/gallery/", "tools/common/", "host/", ABI_HEADER]),
     ("tools/", ["tools/", "host/", "bench/kit/", ABI_HEADER]),
     ("bench/kit/", ["bench/kit/", "host/", ABI_HEADER]),
     ("bench/", ["bench/", "host/", "engine/", "shaders/", "ffgl/"]),

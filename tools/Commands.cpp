@@ -2,6 +2,7 @@
 #include "tools/Commands.h"
 
 #include "tools/bench/Bench.h"
+#include "tools/check/Check.h"
 #include "tools/gallery/Gallery.h"
 #include "tools/info/Info.h"
 #include "tools/render/Render.h"
@@ -15,7 +16,7 @@ const char* const PlatformNote = "";
 std::vector<common::Command> AddCommands(CLI::App& app) {
     return {
         info::AddInfo(app),   view::AddView(app),       render::AddRender(app),
-        bench::AddBench(app), gallery::AddGallery(app),
+        bench::AddBench(app), gallery::AddGallery(app), check::AddCheck(app),
     };
 }
 

@@ -3,6 +3,7 @@
 // (CommandsWin32.cpp) says which this platform has.
 #include "tools/Commands.h"
 #include "tools/common/Command.h"
+#include "tools/common/Interrupt.h"
 #include "tools/common/Load.h"
 
 #include <cerrno>
@@ -48,6 +49,7 @@ const char* DashedPath(const CLI::App& command, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tools::common::ResetInheritedSignals();
     CLI::App app{std::string("ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins (") +
                  tools::PlatformSummary + ")"};
     app.name("ffgl-host");
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
     // subcommands added below inherit this.
     app.allow_windows_style_options(false);
     app.footer(std::string("Exit codes: 0 success, 1 other failure, 2 bad command line, 3 no such file,\n"
-                           "4 not an FFGL plug-in, 5 the plug-in refused a call.") +
+                           "4 not an FFGL plug-in, 5 the plug-in refused a call, 6 a check row failed.") +
                tools::PlatformNote);
 
     std::vector<tools::common::Command> commands = tools::AddCommands(app);

@@ -113,6 +113,17 @@ struct WorkedRow {
     const char* depthK;
 };
 
+// Over a store that holds no default by chance: the last row's is 0, what a
+// zeroed store already holds.
+TEST(FrameSettings, SetDefaultsFillsEveryParameter) {
+    float values[engine::ParamCount];
+    for (float& v : values)
+        v = NaN;
+    engine::SetDefaults(values);
+    for (const engine::ParamDeclaration& p : engine::Parameters)
+        EXPECT_EQ(values[p.index], p.defaultValue) << p.name;
+}
+
 TEST(FrameSettings, WorkedTableAt1920x1080) {
     const WorkedRow rows[] = {
         {0, 4184, "4.192", "4.912", "0.94", "0.064", "1.865", "0.36", "1.0"},

@@ -3,11 +3,11 @@
 // answer as a host expects and every GL name made must be freed again.
 // Resident memory is printed (and recorded as test properties), not asserted.
 #include "DrivenModule.h"
-#include "GlNameLedger.h"
 #include "support/GlTest.h"
 
 #include "host/CheckedInstance.h"
 #include "host/Framebuffer.h"
+#include "host/GlNameLedger.h"
 
 #include <GL/glew.h>
 #include <unistd.h>
@@ -95,7 +95,7 @@ class Soak : public testsupport::GlTest {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     }
     void TearDown() override {
-        hardening::GlNameLedger::Remove();
+        host::GlNameLedger::Remove();
         if (driven)
             driven->Plugin().Deinitialise();
         GlTest::TearDown();
@@ -145,7 +145,7 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
     }
     const long residentStart = ResidentKiB();
     // From here on every name made is the plug-in's.
-    hardening::GlNameLedger::Install();
+    host::GlNameLedger::Install();
     for (int i = 0; i < Instances; ++i) {
         Slot& s = slots[i];
         s.viewport = sizes[i];
@@ -243,17 +243,17 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
         }
     }
 
-    ASSERT_TRUE(hardening::GlNameLedger::StillInstalled());
+    ASSERT_TRUE(host::GlNameLedger::StillInstalled());
     for (Slot& s : slots) {
         ASSERT_TRUE(s.instance->DeinstantiateGL());
         EXPECT_TRUE(s.instance->TakeProblems().empty());
     }
-    const std::vector<std::string> outstanding = hardening::GlNameLedger::Outstanding();
+    const std::vector<std::string> outstanding = host::GlNameLedger::Outstanding();
     long created = 0;
-    for (const hardening::NameTally& t : hardening::GlNameLedger::Tally()) {
+    for (const host::NameTally& t : host::GlNameLedger::Tally()) {
         created += t.created;
-        EXPECT_EQ(t.created, t.deleted) << hardening::NameKindText(t.kind);
-        std::printf("soak: %-12s created %6ld deleted %6ld\n", hardening::NameKindText(t.kind), t.created,
+        EXPECT_EQ(t.created, t.deleted) << host::NameKindText(t.kind);
+        std::printf("soak: %-12s created %6ld deleted %6ld\n", host::NameKindText(t.kind), t.created,
                     t.deleted);
     }
     EXPECT_TRUE(outstanding.empty()) << outstanding.size()
@@ -261,7 +261,7 @@ TEST_F(Soak, EightInstancesTwoThousandFramesEachUnderStorms) {
     // Instantiation makes programs, state textures and framebuffers: a ledger
     // that saw nothing would prove nothing.
     EXPECT_GT(created, 0);
-    hardening::GlNameLedger::Remove();
+    host::GlNameLedger::Remove();
     for (Slot& s : slots)
         s.target.Release();
 

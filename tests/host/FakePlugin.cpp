@@ -5,8 +5,15 @@
 // after a GL error. Built with FAKE_FAIL_INIT it refuses to initialise; built
 // with FAKE_LONG_GROUP its first parameter's group name is 5,000 characters
 // long, more than any host buffer holds; built with FAKE_ESCAPES_IN_LOG its
-// log text carries terminal escape codes; built with FAKE_FAIL_FRAMES it
-// refuses every frame.
+// log text and a parameter's name carry terminal escape codes; built with
+// FAKE_FAIL_FRAMES it refuses every frame. Built with FAKE_EFFECT it is an
+// effect that wants one input texture; with FAKE_PREMULTIPLIED its colour is
+// half transparent and premultiplied. Each of these plants one fault for
+// ffgl-host check: FAKE_LEAVES_BLEND leaves blending on after its frame,
+// FAKE_LEAKS_TEXTURE never frees a texture made per instance, FAKE_GL_ERROR
+// raises a GL error in every frame, FAKE_COMPAT_DIFFERS clears in another
+// colour in a compatibility context, FAKE_SHARED_DISPLAY writes every
+// instance's display text into one buffer, as old SDK builds did.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
@@ -14,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -22,7 +30,12 @@ enum : FFUInt32 { Level, Mode, Mess, Caption };
 // Read-only values for tests to see what arrived: GetParameter of these.
 enum : FFUInt32 { LastTime = 100, ViewportWidth, ViewportHeight, Frames };
 
+#ifdef FAKE_ESCAPES_IN_LOG
+// A name that clears the screen wherever it is printed raw.
+const char* const Names[NumParams] = {"Level", "Mode", "Mess", "Caption\x1b[2J"};
+#else
 const char* const Names[NumParams] = {"Level", "Mode", "Mess", "Caption"};
+#endif
 const FFUInt32 Types[NumParams] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_BOOLEAN, FF_TYPE_TEXT};
 const float Defaults[3] = {0.25f, 1.0f, 0.0f};
 const char* const ModeNames[3] = {"Red", "Green", "Blue"};
@@ -33,11 +46,15 @@ struct Instance {
     FFGLViewportStruct viewport{};
     double time = -1;
     FFUInt32 frames = 0;
+    // Like the SDK's: 16 characters and no room for a terminator.
+    char display[32] = {};
+    GLuint leaked = 0;
 };
 
 LogCallbackFn logCallback = nullptr;
-// Like the SDK's: 16 characters and no room for a terminator.
-char displayBuffer[32];
+#ifdef FAKE_SHARED_DISPLAY
+char sharedDisplay[32];
+#endif
 
 FFMixed Float(float f) {
     return MixedValue(FloatToBits(f));
@@ -46,7 +63,11 @@ FFMixed FailPointer() {
     return MixedPointer(reinterpret_cast<void*>(std::uintptr_t{FF_FAIL}));
 }
 
+#ifdef FAKE_EFFECT
+PluginInfoStruct info = {2, 1, {'F', 'A', 'K', 'E'}, "Fake Effect 16c", FF_EFFECT};
+#else
 PluginInfoStruct info = {2, 1, {'F', 'A', 'K', 'E'}, "Fake Source 16c", FF_SOURCE};
+#endif
 PluginExtendedInfoStruct extendedInfo = {1, 2, "Fake plug-in for host tests", "About the fake", 0, nullptr};
 
 FFMixed GetInfo() {
@@ -122,6 +143,13 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         return FailPointer();
     auto* instance = new Instance;
     instance->viewport = *viewport;
+#ifdef FAKE_LEAKS_TEXTURE
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &instance->leaked);
+    glBindTexture(GL_TEXTURE_2D, instance->leaked);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+#endif
     return MixedPointer(instance);
 }
 
@@ -152,20 +180,60 @@ FFMixed GetParameter(const Instance* instance, FFUInt32 index) {
     }
 }
 
-FFMixed Display(const Instance* instance, FFUInt32 index) {
+FFMixed Display(Instance* instance, FFUInt32 index) {
     if (index >= 3)
         return FailPointer();
     char text[64];
     std::snprintf(text, sizeof text, "%16f", static_cast<double>(instance->values[index]));
-    for (size_t i = 0; i < sizeof displayBuffer; ++i)
-        displayBuffer[i] = i < 16 ? text[i] : '#';
-    return MixedPointer(displayBuffer);
+#ifdef FAKE_SHARED_DISPLAY
+    char* buffer = sharedDisplay;
+#else
+    char* buffer = instance->display;
+#endif
+    for (size_t i = 0; i < sizeof instance->display; ++i)
+        buffer[i] = i < 16 ? text[i] : '#';
+#ifdef FAKE_SHARED_DISPLAY
+    // Widens the window in which another thread overwrites it.
+    std::this_thread::yield();
+#endif
+    return MixedPointer(buffer);
+}
+
+// Within the viewport only, as a host with several layers in one target
+// needs; the scissor state is given back as found.
+void ClearViewport(const Instance* instance, float r, float g) {
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    const FFGLViewportStruct& v = instance->viewport;
+    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+              static_cast<GLsizei>(v.height));
+#ifdef FAKE_PREMULTIPLIED
+    glClearColor(r / 2, g / 2, 0.0f, 0.5f);
+#else
+    glClearColor(r, g, 0.0f, 1.0f);
+#endif
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+bool InputsAsExpected(const ProcessOpenGLStruct* frame) {
+#ifdef FAKE_EFFECT
+    return frame->numInputTextures == 1 && frame->inputTextures && frame->inputTextures[0] &&
+           glIsTexture(frame->inputTextures[0]->Handle);
+#else
+    return frame->numInputTextures == 0;
+#endif
 }
 
 FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
     GLint bound = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    if (!frame || frame->numInputTextures != 0 || static_cast<FFUInt32>(bound) != frame->HostFBO)
+    if (!frame || !InputsAsExpected(frame) || static_cast<FFUInt32>(bound) != frame->HostFBO)
         return MixedValue(FF_FAIL);
 #ifdef FAKE_FAIL_FRAMES
     return MixedValue(FF_FAIL);
@@ -176,11 +244,22 @@ FFMixed Process(Instance* instance, const ProcessOpenGLStruct* frame) {
         glEnable(0);
         return MixedValue(FF_FAIL);
     }
-    glClearColor(instance->values[Level], instance->values[Mode] / 2, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
+    float red = instance->values[Level];
+#ifdef FAKE_COMPAT_DIFFERS
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)
+        red = 1.0f - red;
+#endif
+    ClearViewport(instance, red, instance->values[Mode] / 2);
     if (instance->values[Mess] >= 0.5f)
         glEnable(GL_BLEND);
+#ifdef FAKE_LEAVES_BLEND
+    glEnable(GL_BLEND);
+#endif
+#ifdef FAKE_GL_ERROR
+    glEnable(0);
+#endif
     ++instance->frames;
     return MixedValue(FF_SUCCESS);
 }
@@ -232,6 +311,10 @@ FFMixed Dispatch(FFUInt32 code, FFMixed in, Instance* instance) {
         return MixedValue(FF_FAIL);
     switch (code) {
     case ffcode::DeinstantiateGL:
+#ifndef FAKE_LEAKS_TEXTURE
+        if (instance->leaked)
+            glDeleteTextures(1, &instance->leaked);
+#endif
         delete instance;
         return MixedValue(FF_SUCCESS);
     case ffcode::SetParameter:

@@ -185,4 +185,35 @@ TEST_F(HostGlState, FramebufferIsCheckedOnlyWhenExpected) {
     glDeleteFramebuffers(1, &other);
 }
 
+// Against a snapshot at entry: a piece the contract resets may come back as
+// found or at its reset value; one it leaves open only as found.
+TEST_F(HostGlState, SnapshotsAcceptStateAsFoundOrAsReset) {
+    glEnable(GL_BLEND);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(objects.program);
+    const host::GlSnapshot entry = host::TakeGlSnapshot();
+    EXPECT_EQ(Joined(host::CompareGlSnapshots(entry, host::TakeGlSnapshot())), "");
+
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    EXPECT_EQ(Joined(host::CompareGlSnapshots(entry, host::TakeGlSnapshot())), "");
+
+    glDisable(GL_SCISSOR_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    EXPECT_EQ(Joined(host::CompareGlSnapshots(entry, host::TakeGlSnapshot())),
+              "GL_SCISSOR_TEST is disabled, expected enabled\n"
+              "blend source factor (rgb) is GL_SRC_ALPHA, expected GL_ONE\n"
+              "blend source factor (alpha) is GL_SRC_ALPHA, expected GL_ONE\n"
+              "blend destination factor (rgb) is GL_ONE, expected GL_ZERO\n"
+              "blend destination factor (alpha) is GL_ONE, expected GL_ZERO\n");
+    glBlendFunc(GL_ONE, GL_ZERO);
+
+    glEnable(GL_SCISSOR_TEST);
+    glBindVertexArray(objects.vao);
+    EXPECT_EQ(Joined(host::CompareGlSnapshots(entry, host::TakeGlSnapshot())),
+              "vertex array is " + std::to_string(objects.vao) + ", expected 0\n");
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace

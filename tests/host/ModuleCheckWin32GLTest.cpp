@@ -129,6 +129,15 @@ TEST_F(PeCheck, TheIntactDllPasses) {
     const fs::path copy = scratch / "copy.dll";
     WriteAll(copy, dll);
     EXPECT_TRUE(host::CheckModuleFile(copy.string(), &why)) << why;
+    // Ending where the last section's bytes end (what follows, the COFF
+    // symbols, gone) is whole; one byte less is refused above.
+    const fs::path whole = scratch / "sections-only.dll";
+    ASSERT_LE(SectionsEnd(dll), dll.size());
+    WriteAll(whole,
+             std::vector<char>(dll.begin(), dll.begin() + static_cast<std::ptrdiff_t>(SectionsEnd(dll))));
+    EXPECT_TRUE(host::CheckModuleFile(whole.string(), &why)) << why;
+    std::string error;
+    EXPECT_TRUE(host::Module::Load(whole.string(), &error)) << error;
 }
 
 TEST_F(PeCheck, WhatIsNoFileIsRefused) {

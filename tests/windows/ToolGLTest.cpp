@@ -78,6 +78,13 @@ std::vector<std::string> Looks() {
 const fs::path Reference = LINUX_REFERENCE;
 const fs::path Scratch = WINDOWS_RENDERS;
 
+// No codec is worth listing where --video is refused.
+TEST(WindowsTool, TheCodecListSaysVideoIsNotInThisBuild) {
+    const ToolRun run = RunTool({"render", "--codec", "list"});
+    EXPECT_EQ(run.exitCode, 2u) << run.out;
+    EXPECT_EQ(run.out.find("h264"), std::string::npos) << run.out;
+}
+
 TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {
     std::ifstream file(Reference / "info.json");
     ASSERT_TRUE(file) << "no Linux reference in " << Reference;
@@ -136,6 +143,16 @@ TEST(WindowsTool, EveryLookEndsOnTheLinuxFrameByteForByte) {
         if (differ == 0)
             fs::remove_all(out);
     }
+}
+
+// ffgl-host.exe check on the module: WGL core for the plain run and most
+// rows, a WGL compatibility context for its own, two threads with contexts of
+// their own; a few triggers, as the full count would take minutes under Wine.
+TEST(WindowsTool, CheckHoldsEveryRowOnTheModule) {
+    const ToolRun run = RunTool({"check", ZEL_MODULE_PATH, "--triggers", "20"});
+    EXPECT_EQ(run.exitCode, 0u) << run.out;
+    EXPECT_NE(run.out.find("compatibility-profile   held"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("every row held (22 rows)"), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
+#include "tools/common/Printable.h"
 #include "tools/common/Process.h"
 
 #include <GL/glew.h>
@@ -314,7 +315,7 @@ kit::ConfigResult RunConfig(Session& s, const kit::Config& c) {
     out.width = c.width;
     out.height = c.height;
     out.amount = c.amount;
-    std::fprintf(stderr, "bench: %s\n", c.label.c_str());
+    std::fprintf(stderr, "bench: %s\n", common::Printable(c.label).c_str());
 
     Rig rig;
     if (!SetUp(s, c, rig, out)) {
@@ -615,7 +616,12 @@ int Run(BenchOptions o) {
     // Found missing now rather than after minutes of measuring.
     if (!o.passes.empty()) {
         std::error_code ec;
-        if (!std::filesystem::exists(o.passes, ec)) {
+        const bool exists = std::filesystem::exists(o.passes, ec);
+        if (ec) {
+            common::Complain("bench: --passes " + o.passes + ": " + ec.message());
+            return common::ExitUsage;
+        }
+        if (!exists) {
             common::Complain("bench: no such file: " + o.passes + " (--passes)");
             return common::ExitNoFile;
         }

@@ -17,6 +17,7 @@ enum ExitCode : int {
     ExitNoFile = 3,       // the plug-in file does not exist
     ExitNotPlugin = 4,    // not a loadable library, or no plugMain
     ExitPluginFailed = 5, // the plug-in refused a call (initialise, instantiate, ...)
+    ExitCheckFailed = 6,  // ffgl-host check: a row failed
 };
 
 struct Command {

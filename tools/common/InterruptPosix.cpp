@@ -1,9 +1,11 @@
-// SIGINT and SIGTERM through sigaction, without SA_RESTART, so a blocking
-// write, wait or sleep returns with EINTR.
+// The signals that end a run, through sigaction without SA_RESTART, so a
+// blocking write, wait or sleep returns with EINTR; and the disposition a
+// process inherits that would hide its children's exit statuses.
 #include "tools/common/Interrupt.h"
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <time.h>
 
 namespace tools::common {
@@ -13,8 +15,21 @@ void InstallInterruptHandlers() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // The terminal closing (SIGHUP) and Ctrl-\ (SIGQUIT) end a run as Ctrl-C
+    // does. A signal ignored at start stays ignored: that is how nohup asks
+    // a program to outlive its terminal.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void ResetInheritedSignals() {
+    // An inherited SIGCHLD ignored makes the kernel reap children itself:
+    // waitpid then fails with ECHILD and no exit status is ever seen.
+    std::signal(SIGCHLD, SIG_DFL);
 }
 
 void SleepUntil(std::int64_t deadlineNs) {

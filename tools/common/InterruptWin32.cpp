@@ -16,6 +16,9 @@ void InstallInterruptHandlers() {
     std::signal(SIGTERM, OnInterrupt);
 }
 
+// No SIGCHLD, and no children here.
+void ResetInheritedSignals() {}
+
 // The handler runs on a thread of its own and wakes no sleep: short sleeps,
 // the flag read between them.
 void SleepUntil(std::int64_t deadlineNs) {

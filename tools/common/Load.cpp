@@ -2,9 +2,11 @@
 // first is usually a wrong path and the second a wrong build.
 #include "tools/common/Load.h"
 
+#include "host/ModuleProbe.h"
 #include "tools/common/Command.h"
 #include "tools/common/Printable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,13 +21,27 @@ void FFGL_CALL PrintLog(const char* text) {
 } // namespace
 
 void Complain(const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n", message.c_str());
+    // Messages carry plug-in names and paths: each line made printable.
+    std::string lines;
+    for (size_t at = 0, end = 0; at <= message.size(); at = end + 1) {
+        end = std::min(message.find('\n', at), message.size());
+        lines += (at ? "\n" : "") + Printable(message.substr(at, end - at));
+    }
+    std::fprintf(stderr, "ffgl-host: %s\n", lines.c_str());
 }
 
 Loaded LoadPlugin(const std::string& path, int* exitCode) {
     Loaded loaded;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const bool exists = std::filesystem::exists(path, ec);
+    // A symbolic-link loop or a folder that may not be searched: the file
+    // may well be there.
+    if (ec) {
+        Complain("cannot load " + path + ": " + ec.message());
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
+    if (!exists) {
         Complain("no such file: " + path);
         *exitCode = ExitNoFile;
         return loaded;
@@ -37,6 +53,11 @@ Loaded LoadPlugin(const std::string& path, int* exitCode) {
         return loaded;
     }
     std::string error;
+    if (!host::ProbeModule(path, &error)) {
+        Complain("cannot load " + path + ": " + error);
+        *exitCode = ExitNotPlugin;
+        return loaded;
+    }
     loaded.module = host::Module::Load(path, &error);
     if (!loaded.module) {
         Complain(error);

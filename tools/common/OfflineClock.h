@@ -13,6 +13,14 @@ namespace tools::common {
 // Where offline renders start the clock: any fixed value makes them repeatable.
 constexpr std::int64_t OfflineStartNs = 1000000000;
 
+// A counter reading in ns (Windows' performance counter), split into whole
+// seconds and the rest: count * 10^9 passes 2^63 after 922 s at 10 MHz. Exact
+// for every count and any frequency below 9.2 GHz.
+constexpr std::int64_t CounterNs(std::int64_t count, std::int64_t frequency) {
+    constexpr std::int64_t NsPerSecond = 1000000000;
+    return count / frequency * NsPerSecond + count % frequency * NsPerSecond / frequency;
+}
+
 // From now on, CLOCK_MONOTONIC read from inside the module at modulePath
 // (already loaded) or through the C++ runtime's steady clock answers the time
 // last set, starting at startNs; every other caller and clock gets the real

@@ -182,8 +182,7 @@ std::int64_t RealMonotonicNs() {
     LARGE_INTEGER count{}, frequency{};
     QueryPerformanceCounter(&count);
     QueryPerformanceFrequency(&frequency);
-    const std::int64_t f = frequency.QuadPart;
-    return count.QuadPart / f * NsPerSecond + count.QuadPart % f * NsPerSecond / f;
+    return CounterNs(count.QuadPart, frequency.QuadPart);
 }
 
 } // namespace tools::common

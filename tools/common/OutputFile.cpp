@@ -70,7 +70,10 @@ std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwr
         return std::nullopt;
     }
     if (final.filename().empty()) {
-        *error = "'" + final.string() + "' names no file";
+        // "sheet.png/": the name without its trailing slash is the likely intent.
+        const fs::path meant = final.parent_path();
+        *error = "'" + final.string() + "' names no file" +
+                 (meant.filename().empty() ? "" : ": name it " + meant.string());
         return std::nullopt;
     }
     PendingFile file;

@@ -26,6 +26,7 @@ struct ExitStatus {
     bool exited = false; // it returned or called exit: code holds the status
     int code = -1;
     int signal = 0; // the signal that killed it, else 0
+    int lost = 0;   // why no status could be waited for (errno: ECHILD), else 0
     bool Ok() const { return exited && code == 0; }
 };
 
@@ -94,6 +95,7 @@ class Process {
     int outFd = -1;
     int errFd = -1;
     int status = 0;
+    int lostErrno = 0;
     bool ended = false;
     std::string messages;
 };
@@ -101,8 +103,9 @@ class Process {
 // The system's name for a signal ("Killed").
 std::string SignalName(int signal);
 
-// "NAME was killed by signal 9 (Killed)", "NAME failed with exit code 1", or
-// empty for a child that exited 0.
+// "NAME was killed by signal 9 (Killed)", "NAME failed with exit code 1",
+// "NAME's exit status is unknown (No child processes)", or empty for a child
+// that exited 0.
 std::string ExitProblem(const std::string& name, const ExitStatus& status);
 
 } // namespace tools::common

@@ -28,6 +28,19 @@ static_assert(std::is_same_v<pid_t, int>, "Process keeps the child's id as an in
 
 namespace {
 
+// A child starts with every signal at its default disposition, whatever this
+// process ignores (nohup's SIGHUP, SIGPIPE while it writes to a child).
+void DefaultSignalsInChild(posix_spawnattr_t* attributes) {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigdefault(attributes, &all);
+    short flags = 0;
+    posix_spawnattr_getflags(attributes, &flags);
+    posix_spawnattr_setflags(attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF));
+}
+
 // A child's last words are kept for messages; older text is dropped.
 constexpr size_t MessageLimit = 16384;
 
@@ -137,6 +150,7 @@ std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) 
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    DefaultSignalsInChild(&attributes);
     std::vector<std::string> args = setup.args;
     std::vector<std::string> env = Environment(setup.env);
     std::vector<char*> argv = Pointers(args);
@@ -250,8 +264,9 @@ bool Process::Wait(std::int64_t deadlineNs) {
             break;
         }
         if (r < 0 && errno != EINTR) {
-            // Not ours any more: nothing left to wait for.
-            status = 0;
+            // Not ours any more (ECHILD: reaped by someone else): nothing
+            // left to wait for, and no status to trust.
+            lostErrno = errno;
             ended = true;
             break;
         }
@@ -320,6 +335,10 @@ std::string SignalName(int signal) {
 
 ExitStatus Process::Status() const {
     ExitStatus s;
+    if (lostErrno != 0) {
+        s.lost = lostErrno;
+        return s;
+    }
     s.exited = WIFEXITED(status);
     s.code = s.exited ? WEXITSTATUS(status) : -1;
     s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -4,6 +4,7 @@
 
 #include "host/GlDebug.h"
 #include "tools/common/Command.h"
+#include "tools/common/Printable.h"
 
 #include <cstdio>
 
@@ -116,7 +117,8 @@ bool RenderSession::ReportProblems(bool strict) {
     for (const std::string& p : problems) {
         ++problemCount;
         if (seen[p]++ == 0)
-            std::fprintf(stderr, "ffgl-host: %s: %s\n", strict ? "error" : "warning", p.c_str());
+            std::fprintf(stderr, "ffgl-host: %s: %s\n", strict ? "error" : "warning",
+                         common::Printable(p).c_str());
     }
     return !(strict && !problems.empty());
 }

@@ -173,11 +173,22 @@ bool HasExtension(const std::string& file, const std::string& extension) {
 std::string ExtensionProblem(const Codec& codec, const std::string& file) {
     if (HasExtension(file, codec.extension))
         return {};
-    const std::string suggestion =
-        file.empty() ? "clip" + std::string(codec.extension)
-                     : std::filesystem::path(file).replace_extension(codec.extension).string();
     return std::string("--codec ") + codec.name + " writes " + codec.extension + " files: name the video " +
-           suggestion + " or pick another codec (--codec list)";
+           SuggestedName(file, codec.extension) + " or pick another codec (--codec list)";
+}
+
+std::string SuggestedName(const std::string& file, const std::string& extension) {
+    std::string name = file;
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
+        name.pop_back();
+    const std::filesystem::path path(name);
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec) || path.filename() == "." ||
+        path.filename() == "..")
+        return (path / ("clip" + extension)).string();
+    if (HasExtension(name, extension))
+        return name;
+    return std::filesystem::path(name).replace_extension(extension).string();
 }
 
 std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::string& outPath) {

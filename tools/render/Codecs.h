@@ -51,6 +51,10 @@ std::string EncoderNote(const Codec& codec, common::Size size);
 bool HasExtension(const std::string& file, const std::string& extension);
 // Empty when the file name ends in the codec's extension (any case), else why not.
 std::string ExtensionProblem(const Codec& codec, const std::string& file);
+// The name a user most likely meant for a file of this extension: trailing
+// slashes dropped ("clip.mp4/" names a folder) and the extension replaced;
+// "clip" + extension for an empty name.
+std::string SuggestedName(const std::string& file, const std::string& extension);
 
 struct VideoFormat {
     const Codec* codec = nullptr;

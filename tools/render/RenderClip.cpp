@@ -9,6 +9,7 @@
 #include "tools/common/Number.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/PngFile.h"
+#include "tools/render/RenderVideo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,8 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
         ->capture_default_str()
         ->each([](const std::string& value) {
             if (value == "list") {
+                if (!VideoBuilt())
+                    throw CLI::ValidationError(VideoUnavailable());
                 std::fputs(CodecList().c_str(), stdout);
                 throw CLI::Success();
             }
@@ -175,7 +178,7 @@ bool PlanStill(const ClipOptions& options, const ClipRequest& request, ClipSetup
         return Refuse(common::ExitUsage, exitCode, error, *error);
     if (!HasExtension(options.still, ".png"))
         return Refuse(common::ExitUsage, exitCode, error,
-                      "--still writes a PNG file: name it " + options.still + ".png");
+                      "--still writes a PNG file: name it " + SuggestedName(options.still, ".png"));
     if (Taken(options.still, options.overwrite, error))
         return Refuse(common::ExitFailure, exitCode, error, *error);
     setup->plan.preroll = common::FramesIn(*at, setup->plan.rate);

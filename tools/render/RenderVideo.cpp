@@ -112,6 +112,10 @@ bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64
     return true;
 }
 
+bool VideoBuilt() {
+    return true;
+}
+
 bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error) {
     common::Process::Setup setup;
     setup.args = {ffmpeg, "-hide_banner", "-nostdin", "-encoders"};
@@ -170,8 +174,11 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::st
 VideoPipe::~VideoPipe() = default;
 
 std::string VideoPipe::ExitProblem() const {
-    const std::string problem = common::ExitProblem("ffmpeg", ffmpeg->Status());
-    if (problem.empty() || ffmpeg->Status().signal != 0)
+    const common::ExitStatus status = ffmpeg->Status();
+    const std::string problem = common::ExitProblem("ffmpeg", status);
+    if (status.lost)
+        return problem + ": the video is not trusted";
+    if (problem.empty() || status.signal != 0)
         return problem;
     const std::string& messages = ffmpeg->Messages();
     if (messages.find("No space left on device") != std::string::npos)

@@ -22,6 +22,10 @@ namespace tools::render {
 // this platform), or empty when it can.
 std::string VideoUnavailable();
 
+// Whether this build writes videos at all: a list of codecs is then worth
+// showing, ffmpeg or not.
+bool VideoBuilt();
+
 // Whether `ffmpeg -encoders` lists this encoder; false with the reason when
 // it does not or ffmpeg cannot be asked.
 bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std::string* error);

@@ -8,6 +8,10 @@ std::string VideoUnavailable() {
     return "--video is Linux-only in this build of ffgl-host: write PNG frames with --out";
 }
 
+bool VideoBuilt() {
+    return false;
+}
+
 bool FfmpegHasEncoder(const std::string&, const std::string&, std::string* error) {
     *error = VideoUnavailable();
     return false;
@@ -21,6 +25,17 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest&, std::string* er
 VideoPipe::~VideoPipe() = default;
 
 bool VideoPipe::Write(const host::Image&, std::string* error) {
+    *error = VideoUnavailable();
+    return false;
+}
+
+bool VideoPipe::Running(std::string* error) {
+    *error = VideoUnavailable();
+    return false;
+}
+
+bool VerifyVideo(const std::string&, const std::string&, std::int64_t, common::FrameRate, std::int64_t,
+                 std::string* error) {
     *error = VideoUnavailable();
     return false;
 }

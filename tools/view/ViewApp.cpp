@@ -12,6 +12,7 @@
 #include "tools/common/Load.h"
 #include "tools/common/ParamArgs.h"
 #include "tools/common/PngFile.h"
+#include "tools/common/Printable.h"
 #include "tools/view/ViewInstance.h"
 #include "tools/view/ViewPanel.h"
 #include "tools/view/Widgets.h"
@@ -38,9 +39,11 @@ void OnGlfwError(int code, const char* text) {
     std::fprintf(stderr, "ffgl-host: view: GLFW error %d: %s\n", code, text ? text : "");
 }
 
+// A path that cannot be looked at (a symbolic-link loop) is there for all a
+// user can tell, and not missing.
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(path, ec);
+    return std::filesystem::exists(path, ec) || ec;
 }
 
 void OnKey(GLFWwindow* window, int key, int, int action, int) {
@@ -112,7 +115,7 @@ class Viewer {
 void Viewer::Problem(const std::string& text) {
     ++problems;
     if (problems <= MaxReportedProblems)
-        std::fprintf(stderr, "ffgl-host: view: %s\n", text.c_str());
+        std::fprintf(stderr, "ffgl-host: view: %s\n", common::Printable(text).c_str());
     else if (problems == MaxReportedProblems + 1)
         std::fprintf(stderr, "ffgl-host: view: further problems not shown\n");
 }
@@ -137,7 +140,7 @@ bool Viewer::Open(const Picture* picture) {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    const std::string title = "ffgl-host view: " + description.info.name;
+    const std::string title = "ffgl-host view: " + common::Printable(description.info.name);
     window = glfwCreateWindow(options.windowSize.width, options.windowSize.height, title.c_str(), nullptr,
                               nullptr);
     if (!window) {
@@ -341,10 +344,10 @@ int Viewer::Start(const Picture* picture) {
     if (!Open(picture))
         return common::ExitFailure;
     if (Scripted()) {
-        std::printf("plug-in %s [%s]: %zu controls\n", description.info.name.c_str(),
-                    description.info.id.c_str(), panel.Widgets().size());
+        std::printf("plug-in %s [%s]: %zu controls\n", common::Printable(description.info.name).c_str(),
+                    common::Printable(description.info.id).c_str(), panel.Widgets().size());
         for (const Widget& w : panel.Widgets())
-            std::printf("control %s: %s\n", WidgetKindName(w.kind), w.label.c_str());
+            std::printf("control %s: %s\n", WidgetKindName(w.kind), common::Printable(w.label).c_str());
     }
     common::Size start;
     glfwGetFramebufferSize(window, &start.width, &start.height);

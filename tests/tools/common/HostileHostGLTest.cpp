@@ -42,20 +42,43 @@ void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+Elf64_Ehdr Header(const std::string& bytes) {
+    Elf64_Ehdr h{};
+    std::memcpy(&h, bytes.data(), sizeof h);
+    return h;
+}
+
+size_t PhdrAt(const std::string& bytes, int i) {
+    return Header(bytes).e_phoff + static_cast<size_t>(i) * sizeof(Elf64_Phdr);
+}
+
+Elf64_Phdr Phdr(const std::string& bytes, int i) {
+    Elf64_Phdr p{};
+    std::memcpy(&p, bytes.data() + PhdrAt(bytes, i), sizeof p);
+    return p;
+}
+
+int FirstLoad(const std::string& bytes) {
+    for (int i = 0; i < Header(bytes).e_phnum; ++i)
+        if (Phdr(bytes, i).p_type == PT_LOAD)
+            return i;
+    return -1;
+}
+
 // Where a module's last loadable segment ends: a cut just before it still has
 // every header intact, the hardest truncation to see.
 std::uint64_t LoadEnd(const std::string& bytes) {
-    Elf64_Ehdr h{};
-    std::memcpy(&h, bytes.data(), sizeof h);
     std::uint64_t end = 0;
-    for (int i = 0; i < h.e_phnum; ++i) {
-        Elf64_Phdr p{};
-        std::memcpy(&p, bytes.data() + h.e_phoff + static_cast<size_t>(i) * sizeof p, sizeof p);
+    for (int i = 0; i < Header(bytes).e_phnum; ++i) {
+        const Elf64_Phdr p = Phdr(bytes, i);
         if (p.p_type == PT_LOAD)
             end = std::max<std::uint64_t>(end, p.p_offset + p.p_filesz);
     }
     return end;
 }
+
+// 2^64 - 16: an offset whose sum with any length over 16 wraps.
+constexpr std::uint64_t WrapsAt = ~std::uint64_t{0} - 15;
 
 class HostileHost : public ::testing::Test {
   protected:
@@ -71,17 +94,48 @@ class HostileHost : public ::testing::Test {
             Write(dir / ("cut-" + std::to_string(cut) + ".so"), module.substr(0, cut));
         // The fake module with single header fields changed.
         const std::string fake = Bytes(FAKE_PLUGIN);
-        auto patched = [&](const char* name, size_t offset, std::uint16_t value) {
+        auto patched = [&](const char* name, size_t offset, std::uint64_t value, size_t size) {
             std::string bytes = fake;
-            std::memcpy(&bytes[offset], &value, offset == EI_CLASS ? 1 : 2);
+            std::memcpy(&bytes[offset], &value, size); // little-endian: the low bytes first
             Write(dir / name, bytes);
         };
-        patched("s390.so", offsetof(Elf64_Ehdr, e_machine), EM_S390);
-        patched("class32.so", EI_CLASS, ELFCLASS32);
-        patched("object.so", offsetof(Elf64_Ehdr, e_type), ET_REL);
+        patched("s390.so", offsetof(Elf64_Ehdr, e_machine), EM_S390, 2);
+        patched("class32.so", EI_CLASS, ELFCLASS32, 1);
+        patched("object.so", offsetof(Elf64_Ehdr, e_type), ET_REL, 2);
+        // Offsets whose sums with a length pass 2^64 and wrap to a small number.
+        patched("wrapped-headers.so", offsetof(Elf64_Ehdr, e_phoff), WrapsAt, 8);
+        const size_t firstLoad = PhdrAt(fake, FirstLoad(fake));
+        patched("wrapped-segment.so", firstLoad + offsetof(Elf64_Phdr, p_offset), WrapsAt, 8);
+        std::string noLoad = fake;
+        for (int i = 0; i < Header(fake).e_phnum; ++i)
+            if (Phdr(fake, i).p_type == PT_LOAD)
+                std::memset(&noLoad[PhdrAt(fake, i) + offsetof(Elf64_Phdr, p_type)], 0, 4); // PT_NULL
+        Write(dir / "no-load.so", noLoad);
+        // Single bits of the fake's program headers, as the flip sweep
+        // (scripts/flip-sweep.py) finds them: each passes the pre-check's
+        // sums and then crashes the loader, the first call, or is told by a
+        // finer rule.
+        auto flipped = [&](const char* name, size_t at, int bit) {
+            std::string bytes = fake;
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+            Write(dir / name, bytes);
+        };
+        ASSERT_EQ(Phdr(fake, 0).p_type, static_cast<unsigned>(PT_LOAD));
+        ASSERT_EQ(Phdr(fake, 2).p_flags, static_cast<unsigned>(PF_R)); // the constants
+        flipped("first-load-gone.so", PhdrAt(fake, 0) + offsetof(Elf64_Phdr, p_type), 0);
+        flipped("constants-gone.so", PhdrAt(fake, 2) + offsetof(Elf64_Phdr, p_type) + 3, 0);
+        flipped("writable-gone.so", PhdrAt(fake, 3) + offsetof(Elf64_Phdr, p_type) + 1, 6);
+        flipped("overlap.so", PhdrAt(fake, 0) + offsetof(Elf64_Phdr, p_memsz) + 2, 2);
+        // Ending exactly where the last loadable segment's file bytes end is
+        // whole, though the segment's memory runs on past it (its .bss).
+        fakeEnd = LoadEnd(fake);
+        ASSERT_LT(fakeEnd, fake.size());
+        Write(dir / "fake-whole.so", fake.substr(0, fakeEnd));
+        Write(dir / "fake-cut.so", fake.substr(0, fakeEnd - 1));
         Write(dir / "text.so", "#!/bin/sh\necho not a library\n");
         fs::permissions(dir / "text.so", fs::perms::owner_read | fs::perms::owner_write);
         ASSERT_EQ(mkfifo((dir / "pipe.so").c_str(), 0600), 0);
+        fs::create_symlink(dir / "loop.so", dir / "loop.so");
         ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
         for (const fs::directory_entry& e : fs::directory_iterator(dir))
             fixtures.insert(e.path().filename().string());
@@ -115,9 +169,17 @@ class HostileHost : public ::testing::Test {
             EXPECT_EQ(r.exitCode, row.exitCode) << r.err;
             const std::string& text = row.exitCode == 0 ? r.out : r.err;
             EXPECT_TRUE(Contains(text, row.says)) << "wanted: " << row.says << "\ngot: " << text;
-            // A failure says so in a line or two, never a screenful.
+            // Whatever a plug-in or a file name holds, no escape code reaches the terminal.
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+            // A failure says so in a line or two, never a screenful: what the
+            // tool says, apart from its progress and the plug-in's log.
             if (row.exitCode != 0) {
-                EXPECT_LT(r.err.size(), 400u) << r.err;
+                size_t said = 0;
+                for (size_t at = r.err.find("ffgl-host: "); at != std::string::npos;
+                     at = r.err.find("ffgl-host: ", at + 1))
+                    said += std::min(r.err.find('\n', at), r.err.size()) - at;
+                EXPECT_LT(said, 400u) << r.err;
             }
             std::set<std::string> left;
             for (const fs::directory_entry& e : fs::directory_iterator(dir))
@@ -129,11 +191,13 @@ class HostileHost : public ::testing::Test {
     static fs::path dir;
     static std::set<std::string> fixtures;
     static std::uint64_t cutEnd;
+    static std::uint64_t fakeEnd;
 };
 
 fs::path HostileHost::dir;
 std::set<std::string> HostileHost::fixtures;
 std::uint64_t HostileHost::cutEnd = 0;
+std::uint64_t HostileHost::fakeEnd = 0;
 
 TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
     const std::string end = std::to_string(cutEnd);
@@ -155,9 +219,46 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
         {"", {"info", "@/text.so"}, 4, "not an ELF file"},
         {"", {"info", "/dev/null"}, 4, "not a regular file (a character device)"},
         {"", {"info", "@/pipe.so"}, 4, "not a regular file (a FIFO)"},
+        // There, for all anyone can tell: not "no such file".
+        {"", {"info", "@/loop.so"}, 4, "loop.so: Too many levels of symbolic links"},
         {"", {"render", "@/pipe.so", "--frames", "1", "--out", "@/"}, 4, "not a regular file (a FIFO)"},
         {"", {"info", DATA_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
+        {"", {"info", DATA_FUNCTION_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
+        {"", {"info", "@/no-load.so"}, 4, "damaged: no loadable segment"},
+        // The sums as they are, past 2^64: 18446744073709551600 + the length.
+        {"",
+         {"info", "@/wrapped-headers.so"},
+         4,
+         "truncated: the program headers end at byte 18446744073709552104, the file has"},
+        {"",
+         {"info", "@/wrapped-segment.so"},
+         4,
+         "truncated: a loadable segment ends at byte 184467440737095"},
+        {"", {"info", "@/fake-cut.so"}, 4, "a loadable segment ends at byte " + std::to_string(fakeEnd)},
+        // Loaded in a child first: its crash is told, not shared.
+        {"",
+         {"info", "@/first-load-gone.so"},
+         4,
+         "first-load-gone.so: the module crashed the system loader (signal 11"},
+        {"",
+         {"render", "@/first-load-gone.so", "--frames", "1", "--out", "@/"},
+         4,
+         "crashed the system loader"},
+        {"", {"view", "@/first-load-gone.so", "--frames", "1"}, 4, "crashed the system loader"},
+        {"", {"check", "@/first-load-gone.so"}, 4, "crashed the system loader"},
+        {"", {"info", "@/constants-gone.so"}, 4, "the module crashed when first called (signal 11"},
+        {"", {"info", "@/overlap.so"}, 4, "damaged: its loadable segments overlap or are out of order"},
+        {"",
+         {"info", "@/writable-gone.so"},
+         4,
+         "damaged: its read-only-after-relocation range lies outside its segments"},
     });
+}
+
+// A module that ends exactly where its last loadable segment's file bytes
+// end (the section headers gone) is whole: the loader needs nothing past it.
+TEST_F(HostileHost, AModuleEndingAtItsLastSegmentLoads) {
+    Check({{"", {"info", "@/fake-whole.so"}, 0, "Fake Source 16c"}});
 }
 
 TEST_F(HostileHost, APictureThatIsNotARegularFileIsRefused) {
@@ -174,6 +275,16 @@ TEST_F(HostileHost, PlugInLogTextReachesTheTerminalWithoutControlCharacters) {
     for (char c : r.err)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
     EXPECT_FALSE(Contains(r.err, "\xc2\x9b"));
+}
+
+// Names the plug-in gives, in the tools' own messages.
+TEST_F(HostileHost, PlugInNamesInMessagesWithoutControlCharacters) {
+    Check({
+        {"",
+         {"render", FAKE_PLUGIN_ESCAPES, "--set", "Nothing=1", "--out", "@/"},
+         2,
+         "unknown parameter 'Nothing'; the parameters are \"Level\", \"Mode\", \"Mess\", \"Caption?[2J\""},
+    });
 }
 
 TEST_F(HostileHost, VersionAtTheTopAndForEveryCommand) {
@@ -227,6 +338,10 @@ TEST_F(HostileHost, BenchRefusesWhatItCannotMeasure) {
          {"bench", FAKE_PLUGIN, "--quick", "--passes", "@/text.so"},
          2,
          "is not a program this user may run"},
+        {"",
+         {"bench", FAKE_PLUGIN, "--quick", "--passes", "@/loop.so"},
+         2,
+         "Too many levels of symbolic links"},
         {"",
          {"bench", FAKE_PLUGIN, "--quick", "--passes", "/bin/false", "--json", "@/b.json"},
          1,

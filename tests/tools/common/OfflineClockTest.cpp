@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <dlfcn.h>
+#include <limits>
 #include <time.h>
 
 namespace {
@@ -85,3 +86,27 @@ TEST_F(OfflineClockTest, UnknownModuleIsRefused) {
 }
 
 } // namespace
+
+// The Windows counter's conversion, pure: at counts far past the 922 s where
+// count * 10^9 leaves 64 bits at 10 MHz, and past the 2^53 where a double
+// loses whole nanoseconds.
+TEST(CounterNs, ExactAtLargeCounts) {
+    using tools::common::CounterNs;
+    struct Row {
+        std::int64_t count, frequency, ns;
+    };
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+    const Row rows[] = {
+        {0, 10000000, 0},
+        {1, 3, 333333333},
+        {10000000, 10000000, 1000000000},
+        {9223372037, 10000000, 922337203700},           // just past 922 s at 10 MHz
+        {315360000000007, 10000000, 31536000000000700}, // a year at 10 MHz, and 700 ns
+        {(1LL << 53) + 1, 1000000000, (1LL << 53) + 1}, // the virtual counter's rate
+        {Max, 1000000000, Max},                         // the farthest the virtual counter goes
+        {Max / 2, 3000000000, Max / 2 / 3000000000 * 1000000000 + Max / 2 % 3000000000 / 3},
+        {14318180LL * 86400 * 365 + 14318179, 14318180, 86400LL * 365 * 1000000000 + 999999930},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CounterNs(r.count, r.frequency), r.ns) << r.count << " at " << r.frequency << " Hz";
+}

@@ -56,6 +56,34 @@ TEST_F(OutputFile, AnUncommittedFileLeavesNothingBehind) {
     EXPECT_EQ(Entries(), 0u);
 }
 
+// The file belongs to where it was moved: the moved-from object neither
+// commits it nor removes it.
+TEST_F(OutputFile, AMovedFromFileCommitsNothing) {
+    std::string error;
+    std::optional<PendingFile> from = PendingFile::Begin(scratch / "clip.mp4", false, &error);
+    ASSERT_TRUE(from) << error;
+    Write(from->Temp(), "complete");
+    PendingFile to = std::move(*from);
+    EXPECT_FALSE(from->Commit(&error));
+    EXPECT_FALSE(fs::exists(scratch / "clip.mp4"));
+    from.reset();
+    EXPECT_EQ(Entries(), 1u);
+    ASSERT_TRUE(to.Commit(&error)) << error;
+    EXPECT_EQ(Read(scratch / "clip.mp4"), "complete");
+    // Assigned over, a pending file is removed first.
+    std::optional<PendingFile> first = PendingFile::Begin(scratch / "a.png", false, &error);
+    std::optional<PendingFile> second = PendingFile::Begin(scratch / "b.png", false, &error);
+    ASSERT_TRUE(first && second) << error;
+    Write(first->Temp(), "a");
+    Write(second->Temp(), "b");
+    *first = std::move(*second);
+    EXPECT_FALSE(second->Commit(&error));
+    EXPECT_EQ(Entries(), 2u);
+    ASSERT_TRUE(first->Commit(&error)) << error;
+    EXPECT_EQ(Read(scratch / "b.png"), "b");
+    EXPECT_FALSE(fs::exists(scratch / "a.png"));
+}
+
 TEST_F(OutputFile, AnExistingFileIsKeptUnlessOverwriteIsGiven) {
     Write(scratch / "old.mp4", "old");
     std::string error;
@@ -74,6 +102,9 @@ TEST_F(OutputFile, AFolderOrAMissingFolderIsRefused) {
     std::string error;
     EXPECT_FALSE(PendingFile::Begin(scratch, true, &error));
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    EXPECT_FALSE(PendingFile::Begin(scratch / "sheet.png/", false, &error));
+    EXPECT_NE(error.find("names no file: name it " + (scratch / "sheet.png").string()), std::string::npos)
+        << error;
     // Found when the file is begun, before any work goes into it.
     EXPECT_FALSE(PendingFile::Begin(scratch / "no" / "such.png", false, &error));
     EXPECT_NE(error.find("cannot write " + (scratch / "no" / "such.png").string() + ": No such file"),
@@ -101,7 +132,7 @@ TEST_F(OutputFile, ANameTakenMeanwhileIsNotReplacedUnlessOverwriting) {
 }
 
 TEST(Interrupt, TheSignalIsCaughtAndGivesItsExitCode) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -115,6 +146,22 @@ TEST(Interrupt, TheSignalIsCaughtAndGivesItsExitCode) {
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " killed the child";
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     }
+}
+
+// nohup's way: a signal ignored before the handlers go in stays ignored.
+TEST(Interrupt, ASignalIgnoredAtStartStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);
+        tools::common::InstallInterruptHandlers();
+        raise(SIGHUP);
+        _exit(tools::common::InterruptExitCode());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "SIGHUP was caught";
 }
 
 } // namespace

@@ -40,7 +40,10 @@ TEST(ClipPlan, KeptFramesSitOnTheOutputGrid) {
             EXPECT_EQ(plan.CallTimeNs(call), tools::common::FrameTimeNs(*frame + 3, plan.rate));
         }
     }
+    // Past the last call, on the grid of kept frames and off it.
+    EXPECT_EQ(*plan.FrameOfCall(12), 3);
     EXPECT_FALSE(plan.FrameOfCall(13));
+    EXPECT_FALSE(plan.FrameOfCall(14));
     EXPECT_FALSE(plan.FrameOfCall(-2));
     // Each call steps 0.05 s: what a capped plug-in takes in full.
     EXPECT_EQ(plan.CallTimeNs(1), 50000000);
@@ -77,7 +80,7 @@ TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
     // Every frame a loop blends with is drawn at the output rate.
     for (std::int64_t f = -4; f < 0; ++f)
         EXPECT_TRUE(plan.Keeps(f));
-    // A span that is no whole number of steps is spread evenly.
+    // A span of whole steps.
     plan.preroll = 10; // 10 / 60 s
     plan.coarse = tools::render::CoarsePreroll(plan.preroll, 0);
     EXPECT_EQ(plan.coarse, 9);
@@ -87,6 +90,38 @@ TEST(ClipPlan, APreRollIsDrawnInStepsOfAtMostTheCapThenAtTheOutputRate) {
     EXPECT_EQ(plan.CallTimeNs(3), 150000000);
     EXPECT_EQ(*plan.FrameOfCall(3), -1);
     EXPECT_EQ(plan.CallTimeNs(4), tools::common::FrameTimeNs(10, plan.rate));
+    // A span that is no whole number of steps takes one call more, spread evenly.
+    plan.preroll = 11;
+    plan.coarse = tools::render::CoarsePreroll(plan.preroll, 0);
+    EXPECT_EQ(plan.coarse, 10); // 166.7 ms
+    EXPECT_EQ(plan.CoarseCalls(), 4);
+    EXPECT_EQ(plan.CallTimeNs(1), 41666667);
+    EXPECT_EQ(plan.CallTimeNs(4), tools::common::FrameTimeNs(10, plan.rate));
+}
+
+// Whatever the rate and the length, no step of a pre-roll is longer than a
+// capped plug-in takes in full, and no call more is drawn than that needs.
+TEST(ClipPlan, EveryPreRollStepIsWithinTheCapAndTheCallsAreFewest) {
+    for (const FrameRate rate :
+         {FrameRate{60, 1}, FrameRate{30000, 1001}, FrameRate{24, 1}, FrameRate{7, 1}}) {
+        for (std::int64_t preroll = 1; preroll <= 90; ++preroll) {
+            ClipPlan plan;
+            plan.rate = rate;
+            plan.substeps = tools::render::AutoSubsteps(rate);
+            plan.preroll = preroll;
+            plan.frames = 2;
+            plan.coarse = tools::render::CoarsePreroll(preroll, 0);
+            SCOPED_TRACE(std::to_string(rate.num) + "/" + std::to_string(rate.den) + " fps, pre-roll " +
+                         std::to_string(preroll));
+            const std::int64_t calls = plan.CoarseCalls();
+            for (std::int64_t call = 1; call <= calls + 1 && call < plan.Calls(); ++call)
+                ASSERT_LE(plan.CallTimeNs(call) - plan.CallTimeNs(call - 1), 50000000) << "call " << call;
+            if (calls > 1) {
+                // One call fewer would need a step over the cap.
+                EXPECT_GT(tools::common::FrameTimeNs(plan.coarse, rate), (calls - 1) * 50000000);
+            }
+        }
+    }
 }
 
 TEST(ClipPlan, ALoopBlendsItsLastFramesWithThePreRollsLast) {

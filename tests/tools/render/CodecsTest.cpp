@@ -16,44 +16,10 @@ std::string After(const std::vector<std::string>& args, const std::string& flag)
     return it != args.end() && it + 1 != args.end() ? *(it + 1) : std::string();
 }
 
-TEST(Codecs, EachCodecGetsItsEncoderPixelsAndMatrix) {
-    struct Row {
-        const char* name;
-        const char* encoder;
-        const char* input;  // what is piped
-        const char* pixels; // what the encoder is given
-        const char* extension;
-        bool yuv;
-    };
-    const Row rows[] = {
-        {"h264", "libx264", "rgb24", "yuv420p", ".mp4", true},
-        {"hap", "hap", "rgb24", "rgb0", ".mov", false},
-        {"hap-alpha", "hap", "rgba", "rgba", ".mov", false},
-        {"prores4444", "prores_ks", "rgba", "yuva444p10le", ".mov", true},
-        {"png", "png", "rgba", "rgba", ".mov", false},
-        {"qtrle", "qtrle", "rgba", "argb", ".mov", false},
-        {"vp9-alpha", "libvpx-vp9", "rgba", "yuva420p", ".webm", true},
-        {"ffv1", "ffv1", "rgba", "bgra", ".mkv", false},
-    };
-    ASSERT_EQ(tools::render::Codecs().size(), std::size(rows));
-    for (const Row& r : rows) {
-        const Codec* c = FindCodec(r.name);
-        ASSERT_NE(c, nullptr) << r.name;
-        EXPECT_STREQ(c->extension, r.extension);
-        const std::vector<std::string> args = tools::render::FfmpegArguments({c, {64, 36}, {30, 1}}, "x");
-        EXPECT_EQ(After(args, "-c:v"), r.encoder) << r.name;
-        // The first -pix_fmt is the input's, the second the encoder's.
-        const auto first = std::find(args.begin(), args.end(), "-pix_fmt");
-        ASSERT_NE(first, args.end());
-        EXPECT_EQ(*(first + 1), r.input) << r.name;
-        EXPECT_EQ(After(std::vector<std::string>(first + 1, args.end()), "-pix_fmt"), r.pixels) << r.name;
-        const std::string filters = After(args, "-vf");
-        EXPECT_EQ(filters.find("scale=out_color_matrix=bt709:out_range=tv") != std::string::npos, r.yuv)
-            << r.name << ": " << filters;
-        EXPECT_EQ(filters.find("setparams=colorspace=bt709") != std::string::npos, r.yuv) << r.name;
-        EXPECT_EQ(After(args, "-colorspace") == "bt709", r.yuv) << r.name;
-        EXPECT_EQ(After(args, "-fflags"), "+bitexact") << r.name;
-    }
+// What each codec writes is checked by decoding its files (RenderClipsGLTest).
+TEST(Codecs, NamesAreExact) {
+    for (const Codec& c : tools::render::Codecs())
+        EXPECT_EQ(FindCodec(c.name), &c) << c.name;
     EXPECT_EQ(FindCodec("H264"), nullptr);
     EXPECT_EQ(FindCodec("list"), nullptr);
 }
@@ -106,6 +72,24 @@ TEST(Codecs, TheExtensionMustBeTheCodecs) {
     }
     EXPECT_NE(tools::render::ExtensionProblem(prores, "out/clip.mp4").find("name the video out/clip.mov"),
               std::string::npos);
+}
+
+// A trailing slash names a folder: the suggestion is the file meant.
+TEST(Codecs, SuggestedNamesAreFileNames) {
+    struct Row {
+        const char* given;
+        const char* suggested;
+    };
+    const Row rows[] = {
+        {"clip.mp4/", "clip.mp4"}, {"out/clip.MP4//", "out/clip.MP4"},
+        {"clip.mov/", "clip.mp4"}, {"clip.mov", "clip.mp4"},
+        {"clip", "clip.mp4"},      {"", "clip.mp4"},
+        {"/", "clip.mp4"},         {"./", "./clip.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(tools::render::SuggestedName(r.given, ".mp4"), r.suggested) << r.given;
+    // An existing folder gets the file inside it.
+    EXPECT_EQ(tools::render::SuggestedName("/tmp/", ".mov"), "/tmp/clip.mov");
 }
 
 } // namespace

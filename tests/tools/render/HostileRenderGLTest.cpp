@@ -397,6 +397,8 @@ TEST_F(HostileRender, VideoWriterRows) {
     struct FakeRow {
         HostileRow row;
         std::string script;
+        // Before ffgl-host on the command line: how it is started.
+        std::vector<std::string> starter = {};
     };
     // The output is ffmpeg's last argument, "file:PATH".
     const std::string writesOutput = "for a; do out=$a; done; cat >/dev/null; printf new > \"${out#file:}\"";
@@ -510,12 +512,32 @@ TEST_F(HostileRender, VideoWriterRows) {
           "ffmpeg took no whole frame in 2 s and was stopped (--stall-timeout)",
           {}},
          "while dd bs=4096 count=1 status=none of=/dev/null; do sleep 0.5; done"},
+        // Started with SIGCHLD ignored, the kernel reaps ffmpeg itself: its
+        // failure must not pass for a success.
+        {{"a failing ffmpeg with SIGCHLD ignored at start",
+          video({}),
+          1,
+          "ffmpeg failed with exit code 1",
+          {}},
+         "cat >/dev/null; exit 1",
+         {"env", "--ignore-signal=CHLD"}},
+        // Under nohup, ffmpeg still gets every signal's default disposition: the
+        // mask of ignored signals 1 to 28 (the C library keeps its own above).
+        {{"ffmpeg's signals under nohup",
+          video({}),
+          1,
+          "ffmpeg failed with exit code 1: ignored 0000000",
+          {}},
+         "awk '/^SigIgn/ { print \"ignored \" substr($2, 10) }' /proc/$$/status >&2; exit 1",
+         {"env", "--ignore-signal=HUP", "--ignore-signal=PIPE"}},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const fs::path dir = RowDir(rows[i].row, i);
         const fs::path bin = FakeFfmpeg(scratch / ("bin" + std::to_string(i)), rows[i].script);
-        testsupport::Child child =
-            testsupport::Start(toolstest::RowArgs(FFGL_HOST, rows[i].row.args, dir), {Path(bin)});
+        std::vector<std::string> args = rows[i].starter;
+        for (const std::string& a : toolstest::RowArgs(FFGL_HOST, rows[i].row.args, dir))
+            args.push_back(a);
+        testsupport::Child child = testsupport::Start(args, {Path(bin)});
         Expect(rows[i].row, dir, testsupport::Wait(child, RowTimeoutSeconds));
     }
 }
@@ -562,6 +584,9 @@ TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
         {"Ctrl-C during frames, again", frames, SIGINT, 130, true},
         {"Ctrl-C during frames, a third time", frames, SIGINT, 130, true},
         {"SIGTERM during frames", frames, SIGTERM, 143, true},
+        // The terminal closed, and Ctrl-\\.
+        {"SIGHUP during frames", frames, SIGHUP, 129, true},
+        {"SIGQUIT during frames", frames, SIGQUIT, 131, true},
         // Real time at a frame in 1000 s: the signal lands while the render
         // sleeps to the next frame, and must end the sleep, not wait it out.
         {"Ctrl-C between real-time frames",
@@ -598,10 +623,22 @@ TEST_F(HostileRender, InterruptLeavesOnlyCompleteFiles) {
     }
 }
 
+// nohup: a signal ignored at start stays ignored, and the run completes.
+TEST_F(HostileRender, ASignalIgnoredAtStartStaysIgnored) {
+    const fs::path dir = scratch / "nohup";
+    fs::create_directories(dir);
+    const Finished o = Interrupt({"env", "--ignore-signal=HUP", FFGL_HOST, "render", FAKE_PLUGIN, "--size",
+                                  "1024x1024", "--offline", "--frames", "30", "--out", (dir / "f").string()},
+                                 SIGHUP, dir / "f");
+    EXPECT_FALSE(o.timedOut);
+    EXPECT_EQ(o.exitCode, 0) << "signal " << o.signal << "\n" << o.err;
+    EXPECT_EQ(Left(dir), FrameFiles("f", 30));
+}
+
 TEST_F(HostileRender, InterruptedVideoLeavesNoFile) {
     if (tools::common::FindOnPath("ffmpeg").empty())
         GTEST_SKIP() << "ffmpeg is not on PATH";
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         const fs::path dir = scratch / ("video" + std::to_string(signal));
         fs::create_directories(dir);
         const Finished o =

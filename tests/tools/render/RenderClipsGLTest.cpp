@@ -5,6 +5,7 @@
 #include "host/Png.h"
 #include "support/Subprocess.h"
 #include "tests/tools/ScratchTest.h"
+#include "tools/render/Codecs.h"
 #include "tools/render/RenderVideo.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,11 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         {"hap", "c.mov", "codec_name=hap\nwidth=64\nheight=36\npix_fmt=rgb0\n", false, 48, 7},
         {"h264", "c.mp4", "codec_name=h264\nwidth=64\nheight=36\npix_fmt=yuv420p\n", false, 56, 7},
     };
+    // Every codec of the table, decoded.
+    for (const tools::render::Codec& c : tools::render::Codecs())
+        EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
+                                [&](const CodecRow& r) { return std::string(r.codec) == c.name; }))
+            << c.name << " has no row";
     constexpr int frames = 6;
     for (const CodecRow& row : rows) {
         const fs::path dir = scratch / row.codec;
@@ -155,6 +161,23 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         const std::vector<Frame> decoded = Decode(video);
         const std::vector<Frame> rendered = Pngs(dir / "png", frames);
         ASSERT_EQ(decoded.size(), rendered.size()) << row.codec;
+        // Alpha as decoded: where the render is see-through, so is an alpha
+        // codec's frame; an opaque codec's every pixel is opaque.
+        auto translucent = [](const Frame& f) {
+            int count = 0;
+            for (size_t i = 3; i < f.size(); i += 4)
+                count += f[i] < 255;
+            return count;
+        };
+        for (int n = 0; n < frames; ++n) {
+            const int through = translucent(rendered[n]);
+            if (row.alpha) {
+                ASSERT_GT(through, W * H / 4) << "the render shows no background to see through";
+                EXPECT_GT(translucent(decoded[n]), through / 2) << row.codec << " frame " << n;
+            } else {
+                EXPECT_EQ(translucent(decoded[n]), 0) << row.codec << " frame " << n;
+            }
+        }
         int most = 0;
         double mean = 0;
         for (int n = 0; n < frames; ++n) {
@@ -372,7 +395,7 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
     struct Row {
         std::vector<std::string> args;
         int exitCode;
-        const char* says;
+        std::string says;
     };
     const std::string v = (scratch / "v").string();
     const std::string taken = (scratch / "taken.mov").string();
@@ -388,7 +411,9 @@ TEST_F(Clips, CommandLinesThatCannotGiveAGoodClipAreRefused) {
          "--premultiplied is refused for png"},
         {{"--premultiplied", "--video", v + ".mp4"}, 2, "--premultiplied needs a codec with alpha; h264"},
         {{"--premultiplied", "--still", v + ".png"}, 2, "--premultiplied is refused for --still"},
-        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file"},
+        {{"--still", v + ".jpg"}, 2, "--still writes a PNG file: name it " + v + ".png"},
+        {{"--still", v + ".png/"}, 2, "--still writes a PNG file: name it " + v + ".png\n"},
+        {{"--video", v + ".mp4/"}, 2, "name the video " + v + ".mp4 or pick another codec"},
         {{"--still", v + ".png", "--frames", "3"}, 2, "--still takes its time from --at"},
         {{"--still", v + ".png", "--video", v + ".mp4"}, 2, "--still writes one picture"},
         {{"--at", "2", "--video", v + ".mp4"}, 2, "--at goes with --still"},

@@ -111,8 +111,9 @@ TEST_F(RenderTool, StateLeftChangedIsAWarningOnceOrAFailureWhenStrict) {
     ASSERT_EQ(loose.exitCode, 0) << loose.err;
     const size_t first = loose.err.find("warning: after ProcessOpenGL");
     ASSERT_NE(first, std::string::npos) << loose.err;
+    // Each call is judged against the state it found: the later frames find
+    // blending on already, so the one warning is the first frame's.
     EXPECT_EQ(loose.err.find("warning: after ProcessOpenGL", first + 1), std::string::npos) << loose.err;
-    EXPECT_NE(loose.err.find("repeated warning(s) not shown again"), std::string::npos) << loose.err;
 
     std::vector<std::string> strict = args;
     // A folder of its own: the first run's frames are in "f".

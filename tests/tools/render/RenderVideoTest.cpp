@@ -248,6 +248,34 @@ TEST_F(VideoPipeTest, AnInterruptEndsAWriteThatWouldBlock) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// With SIGCHLD ignored the kernel reaps the child and waitpid says ECHILD:
+// no exit status, so no video to trust. In a child process, whose
+// dispositions are its own.
+TEST_F(VideoPipeTest, AChildWhoseStatusIsLostIsAFailure) {
+    const std::string fake = Fake("cat > \"$out\"; exit 0");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGCHLD, SIG_IGN);
+        std::string error;
+        auto video = VideoPipe::Start(Request(fake), &error);
+        if (!video)
+            _exit(10);
+        Feed(*video, 2);
+        if (video->Finish(&error))
+            _exit(11);
+        if (error.find("ffmpeg's exit status is unknown (No child processes)") == std::string::npos)
+            _exit(12);
+        video.reset();
+        _exit(Left().empty() ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 11: counted as a success; 12: another reason given; 13: a file stayed.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(VideoPipeTest, WrongFrameShapeIsRefused) {
     std::string error;
     auto video = VideoPipe::Start(Request(Fake("cat > \"$out\"")), &error);

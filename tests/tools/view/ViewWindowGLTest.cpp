@@ -179,6 +179,14 @@ TEST_F(ViewWindow, ListsTheFakesVisibleControls) {
     EXPECT_FALSE(Has(r.out, "Mess")) << r.out;
 }
 
+// A name holding escape codes is listed without them.
+TEST_F(ViewWindow, ListsControlsWithoutControlCharacters) {
+    const Outcome r = View({FAKE_PLUGIN_ESCAPES, "--frames", "1", "--size", "160x120"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "control text: Caption?[2J\n")) << r.out;
+    EXPECT_FALSE(Has(r.out + r.err, "\x1b")) << r.out << r.err;
+}
+
 // Q and Esc quit a scripted run early; the screenshot it asked for is then
 // missing, which is a failure, not a run that looks finished.
 TEST_F(ViewWindow, AScreenshotNotWrittenIsAFailure) {

@@ -1,15 +1,14 @@
 // The ledger keeps, per kind, the names made and not yet freed and every name
 // ever made, so that leaks show both as missing deletions and as objects the
 // driver still knows. Everything runs on the GL thread; no locks.
-#include "GlNameLedger.h"
+#include "host/GlNameLedger.h"
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 
 #include <array>
 #include <set>
 
-namespace hardening {
+namespace host {
 
 namespace {
 
@@ -21,6 +20,8 @@ struct Ledger {
     std::array<long, KindCount> deleted{};
     std::array<std::set<GLuint>, KindCount> live;
     std::array<std::set<GLuint>, KindCount> ever;
+    // Objects the driver knew at Install: the host's, not counted.
+    std::array<std::set<GLuint>, KindCount> before;
 };
 
 Ledger& TheLedger() {
@@ -28,7 +29,7 @@ Ledger& TheLedger() {
     return ledger;
 }
 
-void Made(NameKind kind, GLsizei n, const GLuint* names) {
+void MadeNames(NameKind kind, GLsizei n, const GLuint* names) {
     Ledger& l = TheLedger();
     if (!l.recording || n <= 0 || !names)
         return;
@@ -42,7 +43,7 @@ void Made(NameKind kind, GLsizei n, const GLuint* names) {
     }
 }
 
-void Freed(NameKind kind, GLsizei n, const GLuint* names) {
+void FreedNames(NameKind kind, GLsizei n, const GLuint* names) {
     Ledger& l = TheLedger();
     if (!l.recording || n <= 0 || !names)
         return;
@@ -60,10 +61,10 @@ void Freed(NameKind kind, GLsizei n, const GLuint* names) {
     PFNGL##Delete##PROC real##Delete = nullptr;                                                              \
     void GLAPIENTRY Counting##Gen(GLsizei n, GLuint* names) {                                                \
         real##Gen(n, names);                                                                                 \
-        Made(NameKind::Kind, n, names);                                                                      \
+        MadeNames(NameKind::Kind, n, names);                                                                 \
     }                                                                                                        \
     void GLAPIENTRY Counting##Delete(GLsizei n, const GLuint* names) {                                       \
-        Freed(NameKind::Kind, n, names);                                                                     \
+        FreedNames(NameKind::Kind, n, names);                                                                \
         real##Delete(n, names);                                                                              \
     }
 
@@ -82,20 +83,20 @@ PFNGLDELETESHADERPROC realDeleteShader = nullptr;
 
 GLuint GLAPIENTRY CountingCreateProgram() {
     const GLuint name = realCreateProgram();
-    Made(NameKind::Program, 1, &name);
+    MadeNames(NameKind::Program, 1, &name);
     return name;
 }
 void GLAPIENTRY CountingDeleteProgram(GLuint name) {
-    Freed(NameKind::Program, 1, &name);
+    FreedNames(NameKind::Program, 1, &name);
     realDeleteProgram(name);
 }
 GLuint GLAPIENTRY CountingCreateShader(GLenum type) {
     const GLuint name = realCreateShader(type);
-    Made(NameKind::Shader, 1, &name);
+    MadeNames(NameKind::Shader, 1, &name);
     return name;
 }
 void GLAPIENTRY CountingDeleteShader(GLuint name) {
-    Freed(NameKind::Shader, 1, &name);
+    FreedNames(NameKind::Shader, 1, &name);
     realDeleteShader(name);
 }
 
@@ -128,12 +129,12 @@ bool IsObject(NameKind kind, GLuint name) {
     return false;
 }
 
-using TextureNamesFn = void(GLAPIENTRY*)(GLsizei, GLuint*);
-using ConstTextureNamesFn = void(GLAPIENTRY*)(GLsizei, const GLuint*);
-
-// The next definition after this executable's: libGL's (or libOpenGL's).
-template <class F> F Next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+std::set<GLuint> Objects(NameKind kind) {
+    std::set<GLuint> found;
+    for (GLuint name = 1; name <= GlNameLedger::ScanLimit; ++name)
+        if (IsObject(kind, name))
+            found.insert(name);
+    return found;
 }
 
 } // namespace
@@ -159,6 +160,8 @@ void GlNameLedger::Install() {
     Swap(__glewDeleteShader, realDeleteShader, CountingDeleteShader);
     Ledger& l = TheLedger();
     l = Ledger{};
+    for (int k = 0; k < KindCount; ++k)
+        l.before[k] = Objects(static_cast<NameKind>(k));
     l.recording = true;
 }
 
@@ -215,8 +218,20 @@ std::vector<std::string> GlNameLedger::Outstanding() {
                 lines.push_back(std::string(NameKindText(kind)) + " " + std::to_string(name) +
                                 " deleted but still an object");
         }
+        for (GLuint name : Objects(kind))
+            if (!l.before[k].count(name) && !l.ever[k].count(name))
+                lines.push_back(std::string(NameKindText(kind)) + " " + std::to_string(name) +
+                                " made and still an object");
     }
     return lines;
+}
+
+void GlNameLedger::Made(NameKind kind, int n, const unsigned int* names) {
+    MadeNames(kind, n, names);
+}
+
+void GlNameLedger::Freed(NameKind kind, int n, const unsigned int* names) {
+    FreedNames(kind, n, names);
 }
 
 const char* NameKindText(NameKind kind) {
@@ -243,20 +258,4 @@ const char* NameKindText(NameKind kind) {
     return "object";
 }
 
-} // namespace hardening
-
-// GLEW has no pointers for OpenGL 1.1: these two are caught by interposition.
-// The test executable exports them (ENABLE_EXPORTS), so a module dlopen'd into
-// it binds to these before libGL's.
-extern "C" __attribute__((visibility("default"))) void GLAPIENTRY glGenTextures(GLsizei n, GLuint* textures) {
-    static const auto real = hardening::Next<hardening::TextureNamesFn>("glGenTextures");
-    real(n, textures);
-    hardening::Made(hardening::NameKind::Texture, n, textures);
-}
-
-extern "C" __attribute__((visibility("default"))) void GLAPIENTRY glDeleteTextures(GLsizei n,
-                                                                                   const GLuint* textures) {
-    static const auto real = hardening::Next<hardening::ConstTextureNamesFn>("glDeleteTextures");
-    hardening::Freed(hardening::NameKind::Texture, n, textures);
-    real(n, textures);
-}
+} // namespace host

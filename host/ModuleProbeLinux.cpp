@@ -1,0 +1,132 @@
+// The probe on Linux: fork, and in the child load the module, describe it and
+// unload it. The child tells its progress through a pipe, one byte a stage,
+// so that a crash is placed in the loader, the plug-in's calls or its unload.
+#include "host/ModuleProbe.h"
+
+#include "host/Description.h"
+#include "host/Module.h"
+#include "host/ModuleCheck.h"
+#include "host/Plugin.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// A module's constructors may take a while; far more than this is a hang.
+constexpr int LoadLimitMs = 30000;
+
+enum Stage : char { Loaded = 'l', Described = 'd', Unloaded = 'u' };
+
+void Tell(int report, Stage stage) {
+    const char byte = stage;
+    (void)!write(report, &byte, 1);
+}
+
+// What `info` asks of a module: loaded, described (initialise, every
+// parameter, deinitialise) and unloaded.
+[[noreturn]] void Child(const std::string& path, int report) {
+    // A crash must end the child by its signal, whatever handler the tool
+    // has (a sanitizer's reports and exits 1, which reads as a plain failure).
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP})
+        signal(s, SIG_DFL);
+    // The module's own output would show twice: here and in the real load.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    std::unique_ptr<Module> module = Module::Load(path, nullptr);
+    if (!module)
+        _exit(1); // the real load says why
+    Tell(report, Loaded);
+    const Plugin plugin(*module);
+    if (Describe(plugin, nullptr))
+        plugin.Deinitialise();
+    Tell(report, Described);
+    module.reset();
+    Tell(report, Unloaded);
+    // exit, not _exit: a handler the module left behind runs at the tool's
+    // exit too. Standard output is /dev/null here, so nothing shows twice.
+    std::exit(0);
+}
+
+// Waits for the child, reading its stages; false when it outlived the limit.
+bool Await(pid_t child, int report, char* stage, int* status) {
+    for (int waited = 0; waited < LoadLimitMs; waited += 10) {
+        char byte = 0;
+        while (read(report, &byte, 1) == 1)
+            *stage = byte;
+        const pid_t r = waitpid(child, status, WNOHANG);
+        if (r == child || (r < 0 && errno != EINTR)) {
+            while (read(report, &byte, 1) == 1)
+                *stage = byte;
+            return r == child;
+        }
+        pollfd p{report, POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+} // namespace
+
+bool ProbeModule(const std::string& path, std::string* why) {
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    if (!CheckModuleFile(file, nullptr))
+        return true;
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return true; // no probe; the load goes ahead as without one
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe[0]);
+        Child(path, pipe[1]);
+    }
+    close(pipe[1]);
+    if (child < 0) {
+        close(pipe[0]);
+        return true;
+    }
+    char stage = 0;
+    int status = 0;
+    const bool ended = Await(child, pipe[0], &stage, &status);
+    close(pipe[0]);
+    if (!ended) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        *why = "the module did not finish loading in " + std::to_string(LoadLimitMs / 1000) + " s";
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        const int s = WTERMSIG(status);
+        const std::string signal = std::to_string(s) + ", " + strsignal(s);
+        *why = stage == 0        ? "the module crashed the system loader (signal " + signal + ")"
+               : stage == Loaded ? "the module crashed when first called (signal " + signal + ")"
+                                 : "the module crashed when unloaded or at exit (signal " + signal + ")";
+        return false;
+    }
+    // 0: fine; 1: the load failed in a way the real one reports. Anything
+    // else is the loader ending the process (ld.so's "Inconsistency
+    // detected" exits 127), which would end the tool.
+    // After the unload, the exit's own status (a leak checker's, say) is not
+    // the module's.
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && stage != Unloaded) {
+        *why = "the module made the system loader exit with status " + std::to_string(WEXITSTATUS(status));
+        return false;
+    }
+    return true;
+}
+
+} // namespace host
