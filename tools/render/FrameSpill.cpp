@@ -3,6 +3,7 @@
 #include "tools/render/FrameSpill.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -40,7 +41,7 @@ std::unique_ptr<FrameSpill> FrameSpill::Open(const fs::path& beside, std::int64_
                  ByteFigure(space.available) + " free";
         return nullptr;
     }
-    spill->file = std::fopen(spill->path->Temp().c_str(), "w+b");
+    spill->file.open(spill->path->Temp(), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
     if (!spill->file) {
         *error = "cannot make " + spill->path->Temp().string() + ": " + std::strerror(errno);
         return nullptr;
@@ -48,17 +49,12 @@ std::unique_ptr<FrameSpill> FrameSpill::Open(const fs::path& beside, std::int64_
     return spill;
 }
 
-FrameSpill::~FrameSpill() {
-    if (file)
-        std::fclose(file);
-}
-
 bool FrameSpill::Put(const std::vector<std::uint8_t>& pixels, std::string* error) {
     if (reading || pixels.size() != frameBytes) {
         *error = "internal: a crossfade frame out of order or of the wrong size";
         return false;
     }
-    if (std::fwrite(pixels.data(), 1, frameBytes, file) != frameBytes) {
+    if (!file.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(frameBytes))) {
         *error = "cannot keep a crossfade frame in " + path->Temp().string() + ": " + std::strerror(errno);
         return false;
     }
@@ -66,13 +62,13 @@ bool FrameSpill::Put(const std::vector<std::uint8_t>& pixels, std::string* error
 }
 
 bool FrameSpill::Take(std::vector<std::uint8_t>* pixels, std::string* error) {
-    if (!reading && (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)) {
+    if (!reading && (!file.flush() || !file.seekg(0))) {
         *error = "cannot keep the crossfade frames in " + path->Temp().string() + ": " + std::strerror(errno);
         return false;
     }
     reading = true;
     pixels->resize(frameBytes);
-    if (std::fread(pixels->data(), 1, frameBytes, file) != frameBytes) {
+    if (!file.read(reinterpret_cast<char*>(pixels->data()), static_cast<std::streamsize>(frameBytes))) {
         *error = "cannot read a crossfade frame back from " + path->Temp().string();
         return false;
     }

@@ -7,8 +7,8 @@
 #include "tools/common/OutputFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +24,7 @@ class FrameSpill {
     static std::unique_ptr<FrameSpill> Open(const std::filesystem::path& beside, std::int64_t count,
                                             std::size_t frameBytes, std::string* error);
     // Closes and removes the file.
-    ~FrameSpill();
+    ~FrameSpill() = default;
     FrameSpill(const FrameSpill&) = delete;
     FrameSpill& operator=(const FrameSpill&) = delete;
 
@@ -36,7 +36,7 @@ class FrameSpill {
   private:
     FrameSpill() = default;
     std::optional<common::PendingFile> path;
-    std::FILE* file = nullptr;
+    std::fstream file;
     std::size_t frameBytes = 0;
     bool reading = false;
 };
