@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace host {
@@ -224,11 +225,12 @@ std::vector<std::uint8_t> Crop(const std::vector<std::uint8_t>& all, int stride,
     *outside = 0;
     const size_t pixels = all.size() / 4;
     for (size_t p = 0; p < pixels; ++p) {
-        // In size_t, the viewport's unsigned fields and the pixel's position
-        // compare alike wherever long is 32 bits (Windows) or 64.
-        const size_t x = p % static_cast<size_t>(stride);
-        const size_t y = p / static_cast<size_t>(stride);
-        const bool in = x >= v.x && x < size_t{v.x} + v.width && y >= v.y && y < size_t{v.y} + v.height;
+        // 64-bit on every platform: long is 32-bit on Windows, where it would
+        // compare as unsigned against the viewport's fields.
+        const std::int64_t x = static_cast<std::int64_t>(p % static_cast<size_t>(stride));
+        const std::int64_t y = static_cast<std::int64_t>(p / static_cast<size_t>(stride));
+        const std::int64_t vx = v.x, vy = v.y, vw = v.width, vh = v.height;
+        const bool in = x >= vx && x < vx + vw && y >= vy && y < vy + vh;
         if (in)
             inside.insert(inside.end(), all.begin() + 4 * p, all.begin() + 4 * p + 4);
         else if (all[4 * p] || all[4 * p + 1] || all[4 * p + 2] || all[4 * p + 3])
