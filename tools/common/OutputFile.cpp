@@ -1,15 +1,62 @@
-// PendingFile. Renaming within one folder is
-// atomic, so the final name holds the old file or the complete new one.
+// PendingFile. Renaming within one folder is atomic, so the final name holds
+// the old file or the complete new one; without --overwrite the final name is
+// claimed in the same step, so that of two runs writing one output the second
+// fails instead of silently replacing the first.
 #include "tools/common/OutputFile.h"
 
 #include "tools/common/Process.h"
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
 namespace tools::common {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Name, then "-2", "-3" ... when a run of an earlier process of our id left one.
+constexpr int TempAttempts = 100;
+
+fs::path TempName(const fs::path& final, int attempt) {
+    const std::string tag = std::to_string(ProcessId()) + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+    return final.parent_path() /
+           ("." + final.stem().string() + ".partial-" + tag + final.extension().string());
+}
+
+std::string Appeared(const fs::path& final) {
+    return final.string() + " appeared while this run wrote it (another run?): that file is kept and this " +
+           "output is not (--overwrite replaces it)";
+}
+
+// For file systems that cannot rename without replacing: a lock file beside
+// final, made exclusively, held while final is checked and taken.
+bool ClaimWithLock(const fs::path& temp, const fs::path& final, std::string* error) {
+    const fs::path lock = final.parent_path() / ("." + final.filename().string() + ".lock");
+    const int made = output::CreateNew(lock);
+    if (made == EEXIST) {
+        *error = "another run is finishing " + final.string() + " (its lock file " + lock.string() +
+                 " exists; remove it if no run is)";
+        return false;
+    }
+    if (made != 0) {
+        *error = "cannot make the lock file " + lock.string() + ": " + std::strerror(made);
+        return false;
+    }
+    std::error_code ec;
+    bool ok = false;
+    if (fs::exists(fs::symlink_status(final, ec)))
+        *error = Appeared(final);
+    else if (fs::rename(temp, final, ec); ec)
+        *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+    else
+        ok = true;
+    fs::remove(lock, ec);
+    return ok;
+}
+
+} // namespace
 
 std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwrite, std::string* error) {
     std::error_code ec;
@@ -31,9 +78,14 @@ std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwr
     }
     PendingFile file;
     file.final = final;
-    const std::string stem = final.stem().string();
-    file.temp = final.parent_path() /
-                ("." + stem + ".partial-" + std::to_string(ProcessId()) + final.extension().string());
+    file.overwrite = overwrite;
+    int made = EEXIST;
+    for (int attempt = 1; attempt <= TempAttempts && made == EEXIST; ++attempt)
+        made = output::CreateNew(file.temp = TempName(final, attempt));
+    if (made != 0) {
+        *error = "cannot write " + final.string() + ": " + std::strerror(made);
+        return std::nullopt;
+    }
     file.pending = true;
     return file;
 }
@@ -46,7 +98,8 @@ PendingFile::~PendingFile() {
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : final(std::move(other.final)), temp(std::move(other.temp)), pending(other.pending) {
+    : final(std::move(other.final)), temp(std::move(other.temp)), overwrite(other.overwrite),
+      pending(other.pending) {
     other.pending = false;
 }
 
@@ -58,6 +111,7 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
         }
         final = std::move(other.final);
         temp = std::move(other.temp);
+        overwrite = other.overwrite;
         pending = other.pending;
         other.pending = false;
     }
@@ -65,14 +119,38 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 }
 
 bool PendingFile::Commit(std::string* error) {
-    std::error_code ec;
-    fs::rename(temp, final, ec);
-    if (ec) {
-        *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+    if (!pending) {
+        *error = "internal: " + final.string() + " was already committed or given up";
         return false;
     }
-    pending = false;
-    return true;
+    if (overwrite) {
+        std::error_code ec;
+        fs::rename(temp, final, ec);
+        if (ec) {
+            *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+            return false;
+        }
+        pending = false;
+        return true;
+    }
+    std::string why;
+    switch (output::RenameNoReplace(temp, final, &why)) {
+    case output::Claim::Done:
+        pending = false;
+        return true;
+    case output::Claim::Taken:
+        *error = Appeared(final);
+        return false;
+    case output::Claim::Unsupported:
+        if (!ClaimWithLock(temp, final, error))
+            return false;
+        pending = false;
+        return true;
+    case output::Claim::Failed:
+        break;
+    }
+    *error = "cannot move " + temp.string() + " to " + final.string() + ": " + why;
+    return false;
 }
 
 } // namespace tools::common

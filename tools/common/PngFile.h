@@ -4,14 +4,21 @@
 #pragma once
 
 #include "host/Png.h"
+#include "tools/common/OutputFile.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tools::common {
 
+// The picture written in full under its temporary name, not yet committed.
 // Fails with the reason, naming the final file, when it exists and
 // !overwrite, or when the write fails ("No space left on device").
+std::optional<PendingFile> WritePendingPng(const std::filesystem::path& final, const host::Image& picture,
+                                           bool overwrite, bool fast, std::string* error);
+
+// WritePendingPng, then the commit.
 bool WritePngFile(const std::filesystem::path& final, const host::Image& picture, bool overwrite, bool fast,
                   std::string* error);
 

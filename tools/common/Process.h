@@ -63,8 +63,9 @@ class Process {
 
     enum class Sent { All, Closed, Stalled, Interrupted };
     // Writes to the child's stdin pipe, reading its stderr pipe meanwhile:
-    // Closed when the child stopped reading, Stalled when it took nothing for
-    // stallNs, Interrupted when a SIGINT or SIGTERM came (Interrupted()).
+    // Closed when the child stopped reading, Stalled when it had not taken
+    // all of data after stallNs, Interrupted when a SIGINT or SIGTERM came
+    // (Interrupted()).
     Sent Send(const void* data, std::size_t size, std::int64_t stallNs);
     // Ends the child's standard input.
     void CloseInput();

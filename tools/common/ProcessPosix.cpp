@@ -292,7 +292,9 @@ Process::Sent Process::Send(const void* data, std::size_t size, std::int64_t sta
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     const auto* p = static_cast<const std::uint8_t*>(data);
-    std::int64_t lastProgressNs = RealMonotonicNs();
+    // The whole of data within stallNs: progress is counted in what the child
+    // accepts whole (a frame), so one that takes a byte now and then stalls too.
+    const std::int64_t startNs = RealMonotonicNs();
     Sent sent = Sent::All;
     while (size > 0 && sent == Sent::All) {
         if (inFd < 0)
@@ -301,7 +303,6 @@ Process::Sent Process::Send(const void* data, std::size_t size, std::int64_t sta
         if (n > 0) {
             p += n;
             size -= static_cast<size_t>(n);
-            lastProgressNs = RealMonotonicNs();
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -313,7 +314,7 @@ Process::Sent Process::Send(const void* data, std::size_t size, std::int64_t sta
             sent = Sent::Closed;
             continue;
         }
-        const std::int64_t waited = RealMonotonicNs() - lastProgressNs;
+        const std::int64_t waited = RealMonotonicNs() - startNs;
         if (waited >= stallNs) {
             sent = Sent::Stalled;
             continue;

@@ -38,6 +38,8 @@ struct ClipPlan {
     // The calls of the coarse part, which ends where pre-roll frame
     // -(preroll - coarse) begins.
     std::int64_t CoarseCalls() const;
+    // The call that gives output frame 0, where the rendered span begins.
+    std::int64_t FirstFrameCall() const { return CoarseCalls() + (preroll - coarse) * substeps; }
     // Plug-in frames from instantiation to the last kept one.
     std::int64_t Calls() const { return CoarseCalls() + (preroll - coarse + frames - 1) * substeps + 1; }
     // Plug-in time of call m, in ns since instantiation.

@@ -138,6 +138,33 @@ common::Size EncodedSize(const Codec& codec, common::Size size) {
     return size;
 }
 
+namespace {
+
+bool IsFfv1(const Codec& codec) {
+    return std::string(codec.encoder) == "ffv1";
+}
+
+int ShortSide(common::Size size) {
+    return std::min(size.width, size.height);
+}
+
+} // namespace
+
+std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size) {
+    if (!IsFfv1(codec) || ShortSide(size) > 2)
+        return {codec.arguments.begin(), codec.arguments.end()};
+    if (ShortSide(size) == 2)
+        return {"-level", "3", "-g", "1", "-slicecrc", "1", "-slices", "1"};
+    return {"-level", "1", "-g", "1"};
+}
+
+std::string EncoderNote(const Codec& codec, common::Size size) {
+    if (!IsFfv1(codec) || ShortSide(size) != 1)
+        return {};
+    return "ffv1 at a 1-pixel side: level 1, without slice checksums (level 3 does not decode such frames "
+           "exactly)";
+}
+
 bool HasExtension(const std::string& file, const std::string& extension) {
     if (file.size() < extension.size())
         return false;
@@ -170,22 +197,12 @@ std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::s
     const std::string size = SizeText(format.size.width, format.size.height);
     const std::string fps = std::to_string(format.rate.num) + "/" + std::to_string(format.rate.den);
     // -y: outPath is a fresh temporary name, never a file the user has.
-    std::vector<std::string> args = {"-hide_banner",
-                                     "-loglevel",
-                                     "error",
-                                     "-nostdin",
-                                     "-y",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     codec.alpha ? "rgba" : "rgb24",
-                                     "-s",
-                                     size,
-                                     "-r",
-                                     fps,
-                                     "-i",
-                                     "pipe:0",
-                                     "-an"};
+    // -xerror: a failed write ends ffmpeg with an error instead of a warning.
+    std::vector<std::string> args = {
+        "-hide_banner", "-loglevel", "error",    "-nostdin", "-xerror",
+        "-y",           "-f",        "rawvideo", "-pix_fmt", codec.alpha ? "rgba" : "rgb24",
+        "-s",           size,        "-r",       fps,        "-i",
+        "pipe:0",       "-an"};
     std::string filters;
     if (codec.size == SizeRule::PadEven)
         filters = "pad=ceil(iw/2)*2:ceil(ih/2)*2";
@@ -198,7 +215,8 @@ std::vector<std::string> FfmpegArguments(const VideoFormat& format, const std::s
     if (!filters.empty())
         args.insert(args.end(), {"-vf", filters});
     args.insert(args.end(), {"-c:v", codec.encoder, "-pix_fmt", codec.pixelFormat});
-    args.insert(args.end(), codec.arguments.begin(), codec.arguments.end());
+    const std::vector<std::string> options = EncoderArguments(codec, format.size);
+    args.insert(args.end(), options.begin(), options.end());
     if (codec.yuv)
         args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                                  "-color_range", "tv"});

@@ -40,6 +40,13 @@ std::string CodecList();
 std::string SizeProblem(const Codec& codec, common::Size size);
 // The size the encoder sees: PadEven rounds odd sides up.
 common::Size EncodedSize(const Codec& codec, common::Size size);
+// The encoder's options at this size: the codec's own, but for FFV1 at a
+// side of 1 or 2 pixels, which this ffmpeg's FFV1 decodes wrong with its
+// default slices (slices a pixel wide) and, at a 1-pixel side, at level 3 in
+// any case: one slice there, and level 1 (no slice checksums) at a 1-pixel side.
+std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size);
+// What EncoderArguments changed, for the summary, or empty.
+std::string EncoderNote(const Codec& codec, common::Size size);
 // Whether the file name ends in extension (".mov"), in any case.
 bool HasExtension(const std::string& file, const std::string& extension);
 // Empty when the file name ends in the codec's extension (any case), else why not.

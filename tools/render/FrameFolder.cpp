@@ -3,6 +3,7 @@
 
 #include "tools/common/PngFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 #include <vector>
@@ -29,41 +30,61 @@ bool IsFrameName(const std::string& name) {
     return true;
 }
 
-bool PrepareFrameFolder(const fs::path& dir, bool overwrite, std::string* error) {
+std::optional<FrameFolder> FrameFolder::Prepare(const fs::path& dir, bool overwrite, std::string* error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         *error = "cannot make the output folder " + dir.string() + ": " +
                  (ec ? ec.message() : std::string("a file of that name is in the way"));
-        return false;
+        return std::nullopt;
     }
-    std::vector<fs::path> old;
+    FrameFolder folder;
+    folder.dir = dir;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (IsFrameName(it->path().filename().string()))
-            old.push_back(it->path());
+            folder.old.push_back(it->path());
     if (ec) {
         *error = "cannot read the output folder " + dir.string() + ": " + ec.message();
-        return false;
+        return std::nullopt;
     }
+    if (!folder.old.empty() && !overwrite) {
+        *error = dir.string() + " already holds " + std::to_string(folder.old.size()) +
+                 " frame(s) of another render (--overwrite replaces them once the new ones are all written)";
+        return std::nullopt;
+    }
+    return folder;
+}
+
+bool FrameFolder::Write(std::int64_t n, const host::Image& picture, std::string* error) {
+    // The folder held no frames when the render began: one found now is not ours.
     if (old.empty())
-        return true;
-    if (!overwrite) {
-        *error = dir.string() + " already holds " + std::to_string(old.size()) +
-                 " frame(s) of another render (--overwrite removes them first)";
+        return common::WritePngFile(dir / FrameName(n), picture, false, true, error);
+    std::optional<common::PendingFile> file =
+        common::WritePendingPng(dir / FrameName(n), picture, true, true, error);
+    if (!file)
         return false;
-    }
+    kept.push_back(std::move(*file));
+    return true;
+}
+
+bool FrameFolder::Finish(std::string* error) {
+    for (common::PendingFile& file : kept)
+        if (!file.Commit(error))
+            return false;
     for (const fs::path& file : old) {
-        if (!fs::remove(file, ec) && ec) {
+        const std::string name = file.filename().string();
+        const bool replaced = std::any_of(kept.begin(), kept.end(), [&](const common::PendingFile& k) {
+            return k.Final().filename() == name;
+        });
+        std::error_code ec;
+        if (!replaced && !fs::remove(file, ec) && ec) {
             *error = "cannot remove the old frame " + file.string() + ": " + ec.message();
             return false;
         }
     }
+    kept.clear();
+    old.clear();
     return true;
-}
-
-bool WriteFrameFile(const fs::path& dir, std::int64_t n, const host::Image& picture, std::string* error) {
-    // The folder held no frames when the render began: one found now is not ours.
-    return common::WritePngFile(dir / FrameName(n), picture, false, true, error);
 }
 
 } // namespace tools::render

@@ -14,12 +14,12 @@
 #include "tools/common/RenderSession.h"
 #include "tools/common/Size.h"
 #include "tools/render/FrameFolder.h"
+#include "tools/render/FrameSpill.h"
 #include "tools/render/RenderClip.h"
 #include "tools/render/RenderVideo.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace tools::render {
@@ -76,9 +76,11 @@ int StartRender(const RenderOptions& options, const Run& run, common::RenderSess
     return common::ExitOk;
 }
 
-// What the frame loop saw of the clock, for the summary.
+// What the frame loop saw of the clock, for the summary: the rendered span
+// only, from frame 0 on, since the pre-roll is not in the clip.
 struct Pace {
-    std::int64_t startNs = 0;
+    std::int64_t startNs = 0;     // of the first call
+    std::int64_t spanStartNs = 0; // of frame 0's call
     std::vector<std::int64_t> readings;
     std::int64_t late = 0;
 };
@@ -87,28 +89,34 @@ struct Pace {
 // real time.
 void PaceFrame(const Run& run, std::int64_t n, Pace& pace) {
     const std::int64_t frameNs = run.clip.plan.CallTimeNs(n);
+    const std::int64_t first = run.clip.plan.FirstFrameCall();
+    if (n == first)
+        pace.spanStartNs = common::RealMonotonicNs();
     if (run.clip.offline) {
         common::SetOfflineTime(common::OfflineStartNs + frameNs);
-        pace.readings.push_back(common::OfflineStartNs + frameNs);
+        if (n >= first)
+            pace.readings.push_back(common::OfflineStartNs + frameNs);
         return;
     }
     const std::int64_t now = common::RealMonotonicNs();
     if (now < pace.startNs + frameNs)
         common::SleepUntil(pace.startNs + frameNs);
-    else if (n > 0 && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
+    else if (n > first && now - (pace.startNs + frameNs) > run.clip.plan.CallTimeNs(1))
         ++pace.late;
-    pace.readings.push_back(common::RealMonotonicNs());
+    if (n >= first)
+        pace.readings.push_back(common::RealMonotonicNs());
 }
 
 // Frame n as the still, a PNG file and a video frame, whichever were asked for.
 bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
-                const std::vector<std::uint8_t>& pixels, VideoPipe* video, std::string* error) {
+                const std::vector<std::uint8_t>& pixels, FrameFolder* folder, VideoPipe* video,
+                std::string* error) {
     if (!options.clip.still.empty() && !WriteStill(options.clip, pixels, run.size, error))
         return false;
-    if (!options.out.empty()) {
+    if (folder) {
         const host::Image picture =
             common::FramePicture(pixels, run.size.width, run.size.height, run.background);
-        if (!WriteFrameFile(options.out, n, picture, error))
+        if (!folder->Write(n, picture, error))
             return false;
     }
     return !video || video->Write(VideoFrame(*run.clip.codec, options.clip.premultiplied, run.background,
@@ -116,27 +124,32 @@ bool WriteFrame(const RenderOptions& options, const Run& run, std::int64_t n,
                                   error);
 }
 
-// The readback of plug-in call n when it is a frame to write, blended for a
-// loop's end; none for sub-steps and the pre-roll, whose frames a loop's
-// crossfade needs are kept aside.
-std::optional<std::int64_t> KeptFrame(const Run& run, std::int64_t call, common::RenderSession& session,
-                                      std::map<std::int64_t, std::vector<std::uint8_t>>& kept,
-                                      std::vector<std::uint8_t>* pixels) {
+// In *frame the output frame of plug-in call n when it is one to write, its
+// readback in pixels, blended for a loop's end; none for sub-steps and the
+// pre-roll, whose frames a loop's crossfade needs are kept in the spill
+// (in order, and taken back in the same order). False with why when they
+// cannot be kept.
+bool KeptFrame(const Run& run, std::int64_t call, common::RenderSession& session, FrameSpill* spill,
+               std::vector<std::uint8_t>* pixels, std::optional<std::int64_t>* frame, std::string* why) {
     const ClipPlan& plan = run.clip.plan;
-    const std::optional<std::int64_t> frame = plan.FrameOfCall(call);
-    if (!frame || (*frame < 0 && !plan.Keeps(*frame)))
-        return std::nullopt;
+    *frame = plan.FrameOfCall(call);
+    if (!*frame || (**frame < 0 && !plan.Keeps(**frame))) {
+        frame->reset();
+        return true;
+    }
     *pixels = session.Read();
-    if (*frame < 0) {
-        kept[*frame] = std::move(*pixels);
-        return std::nullopt;
+    if (**frame < 0) {
+        frame->reset();
+        return spill->Put(*pixels, why);
     }
-    if (const std::optional<std::int64_t> partner = plan.PartnerOf(*frame)) {
-        Crossfade(*pixels, kept[*partner], run.size.width, run.size.height, plan.PartnerWeight(*frame),
+    if (plan.PartnerOf(**frame)) {
+        std::vector<std::uint8_t> partner;
+        if (!spill->Take(&partner, why))
+            return false;
+        Crossfade(*pixels, partner, run.size.width, run.size.height, plan.PartnerWeight(**frame),
                   plan.crossfade, pixels);
-        kept.erase(*partner);
     }
-    return frame;
+    return true;
 }
 
 // The rate as given, and as used when a decimal name stood for N*1000/1001.
@@ -196,13 +209,13 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
 
 // Everything after the plug-in is loaded and the options are checked. The
 // caller closes the session whatever this returns.
-int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session) {
+int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSession& session,
+                 FrameFolder* folder, FrameSpill* spill) {
     std::unique_ptr<VideoPipe> video;
     if (const int started = StartRender(options, run, session, video); started != common::ExitOk)
         return started;
     std::string error;
     Pace pace;
-    std::map<std::int64_t, std::vector<std::uint8_t>> kept;
     std::vector<std::uint8_t> pixels;
     common::FrameCalls calls;
     calls.count = run.clip.plan.Calls();
@@ -213,8 +226,13 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
     };
     calls.name = [&](std::int64_t call) { return CallName(run.clip.plan, call); };
     calls.drawn = [&](std::int64_t call, std::string* why) {
-        const std::optional<std::int64_t> n = KeptFrame(run, call, session, kept, &pixels);
-        return !n || WriteFrame(options, run, *n, pixels, video.get(), why);
+        std::optional<std::int64_t> n;
+        if (!KeptFrame(run, call, session, spill, &pixels, &n, why))
+            return false;
+        // A refused output ends ffmpeg at once: say so now, not after the pre-roll.
+        if (!n)
+            return !video || video->Running(why);
+        return WriteFrame(options, run, *n, pixels, folder, video.get(), why);
     };
     common::Progress progress(calls.count, "render");
     pace.startNs = common::RealMonotonicNs();
@@ -224,8 +242,10 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
     progress.Finish();
     if (common::Interrupted())
         return common::InterruptExitCode();
-    const std::int64_t wallNs = common::RealMonotonicNs() - pace.startNs;
+    const std::int64_t wallNs = common::RealMonotonicNs() - pace.spanStartNs;
     if (video && !video->Finish(&error))
+        return common::Fail(common::ExitFailure, error);
+    if (folder && !folder->Finish(&error))
         return common::Fail(common::ExitFailure, error);
     if (!session.Deinstantiate())
         return common::Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
@@ -266,8 +286,19 @@ int RunRender(const RenderOptions& options) {
         return common::Fail(clipExit, error);
     run.clip = *clip;
     run.frames = clip->plan.frames;
-    if (!options.out.empty() && !PrepareFrameFolder(options.out, options.clip.overwrite, &error))
+    std::optional<FrameFolder> folder;
+    if (!options.out.empty() && !(folder = FrameFolder::Prepare(options.out, options.clip.overwrite, &error)))
         return common::Fail(common::ExitFailure, error);
+    std::unique_ptr<FrameSpill> spill;
+    if (run.clip.plan.crossfade > 0) {
+        const std::filesystem::path beside = !options.video.empty()
+                                                 ? std::filesystem::path(options.video)
+                                                 : std::filesystem::path(options.out) / "frames";
+        spill = FrameSpill::Open(beside, run.clip.plan.crossfade,
+                                 static_cast<size_t>(run.size.width) * run.size.height * 4, &error);
+        if (!spill)
+            return common::Fail(common::ExitFailure, error);
+    }
 
     int exitCode = common::ExitFailure;
     std::unique_ptr<common::RenderSession> session = common::RenderSession::Open(options.path, &exitCode);
@@ -280,7 +311,9 @@ int RunRender(const RenderOptions& options) {
 
     // Whatever was not finished went with its temporary file; a write cut
     // short by the signal is the interruption, not a failure of its own.
-    return common::EndRun(*session, RenderFrames(options, run, *session), "", "only complete files are left");
+    return common::EndRun(*session,
+                          RenderFrames(options, run, *session, folder ? &*folder : nullptr, spill.get()), "",
+                          "only complete files are left");
 }
 
 } // namespace

@@ -157,8 +157,11 @@ bool CheckVideo(const ClipOptions& options, const ClipRequest& request, ClipSetu
     if (!FfmpegHasEncoder(ffmpeg, setup->codec->encoder, error))
         return Refuse(common::ExitFailure, exitCode, error,
                       *error + ", which --codec " + setup->codec->name + " needs");
-    if (Taken(request.video, options.overwrite, error))
+    std::optional<common::PendingFile> output =
+        common::PendingFile::Begin(request.video, options.overwrite, error);
+    if (!output)
         return Refuse(common::ExitFailure, exitCode, error, *error);
+    setup->output = std::make_shared<common::PendingFile>(std::move(*output));
     return true;
 }
 
@@ -271,6 +274,8 @@ VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup,
     video.file = request.video;
     video.overwrite = options.overwrite;
     video.stallSeconds = setup.stallSeconds;
+    video.frames = setup.plan.frames;
+    video.output = setup.output;
     return video;
 }
 
@@ -305,6 +310,8 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
         if (encoded != request.size)
             std::printf("  %s needs even sides: %dx%d was padded to %dx%d with a black edge\n", codec.name,
                         request.size.width, request.size.height, encoded.width, encoded.height);
+        if (const std::string note = EncoderNote(codec, request.size); !note.empty())
+            std::printf("  %s\n", note.c_str());
         if (!codec.alpha)
             std::printf("  no alpha in %s: composited over the --background (black for transparent)\n",
                         codec.name);

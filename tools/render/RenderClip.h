@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ struct ClipSetup {
     bool offline = false;         // loops and stills need the offline clock
     double stallSeconds = DefaultStallSeconds;
     bool hardCut = false; // a loop asked for with --crossfade 0
+    // The video's temporary file, made while planning so that an unwritable
+    // folder is found before the plug-in is loaded, not after the pre-roll.
+    std::shared_ptr<common::PendingFile> output;
 };
 
 struct ClipRequest {

@@ -7,7 +7,9 @@
 #include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <system_error>
 
 namespace tools::render {
@@ -35,9 +37,79 @@ std::string Seconds(double s) {
 } // namespace
 
 std::string VideoUnavailable() {
-    return common::FindOnPath("ffmpeg").empty()
-               ? "--video needs ffmpeg on PATH (Debian: apt-get install ffmpeg)"
+    return common::FindOnPath("ffmpeg").empty() || common::FindOnPath("ffprobe").empty()
+               ? "--video needs ffmpeg and ffprobe on PATH (Debian: apt-get install ffmpeg)"
                : "";
+}
+
+namespace {
+
+// "key=value" lines as ffprobe's default writer prints them; empty when absent.
+std::string Entry(const std::string& listing, const std::string& key) {
+    const std::string head = key + "=";
+    for (size_t at = 0; at < listing.size();) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos)
+            end = listing.size();
+        if (listing.compare(at, head.size(), head) == 0)
+            return Trimmed(listing.substr(at + head.size(), end - at - head.size()));
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64_t frames,
+                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error) {
+    common::Process::Setup setup;
+    setup.args = {ffprobe,
+                  "-hide_banner",
+                  "-v",
+                  "error",
+                  "-count_packets",
+                  "-select_streams",
+                  "v:0",
+                  "-show_entries",
+                  "stream=nb_read_packets:format=duration",
+                  "-of",
+                  "default=noprint_wrappers=1",
+                  "file:" + file};
+    setup.in = common::Process::Stream::Null;
+    setup.out = common::Process::Stream::Pipe;
+    setup.err = common::Process::Stream::Pipe;
+    std::unique_ptr<common::Process> probe = common::Process::Start(setup, error);
+    if (!probe)
+        return false;
+    const std::string listing = probe->Output();
+    if (!probe->Wait(deadlineNs)) {
+        probe->Kill();
+        *error = "ffprobe did not finish reading the video back";
+        return false;
+    }
+    const std::string problem = common::ExitProblem("ffprobe", probe->Status());
+    const std::string packets = Entry(listing, "nb_read_packets");
+    const std::string duration = Entry(listing, "duration");
+    if (!problem.empty() || packets.empty() || duration.empty()) {
+        const std::string last = LastLine(probe->Messages());
+        *error = "ffmpeg exited 0 but the video is not readable (" +
+                 (problem.empty() ? std::string("ffprobe finds no video stream") : problem) +
+                 (last.empty() ? "" : ": " + last) + ")";
+        return false;
+    }
+    if (packets != std::to_string(frames)) {
+        *error = "ffmpeg exited 0 but the video holds " + packets + " frames, not " + std::to_string(frames);
+        return false;
+    }
+    // Containers round the length to their time base: half a frame is plenty.
+    const double planned = static_cast<double>(frames) / rate.Value();
+    char* end = nullptr;
+    const double seconds = std::strtod(duration.c_str(), &end);
+    if (end == duration.c_str() || std::abs(seconds - planned) > 0.5 / rate.Value() + 0.002) {
+        *error = "ffmpeg exited 0 but the video lasts " + duration + " s, not " + Seconds(planned) + " s";
+        return false;
+    }
+    return true;
 }
 
 bool VideoBuilt() {
@@ -76,9 +148,14 @@ bool FfmpegHasEncoder(const std::string& ffmpeg, const std::string& encoder, std
 
 std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::string* error) {
     std::unique_ptr<VideoPipe> video(new VideoPipe);
-    video->output = common::PendingFile::Begin(request.file, request.overwrite, error);
+    if (request.output)
+        video->output = std::move(*request.output);
+    else
+        video->output = common::PendingFile::Begin(request.file, request.overwrite, error);
     if (!video->output)
         return nullptr;
+    video->frames = request.frames;
+    video->rate = request.format.rate;
     common::Process::Setup setup;
     setup.args = FfmpegArguments(request.format, video->output->Temp().string());
     setup.args.insert(setup.args.begin(), request.ffmpeg);
@@ -122,7 +199,7 @@ bool VideoPipe::Write(const host::Image& frame, std::string* error) {
         *error = "interrupted";
         return false;
     case common::Process::Sent::Stalled:
-        *error = "ffmpeg took no frame data for " + Seconds(static_cast<double>(stallNs) / 1e9) +
+        *error = "ffmpeg took no whole frame in " + Seconds(static_cast<double>(stallNs) / 1e9) +
                  " s and was stopped (--stall-timeout)";
         return false;
     case common::Process::Sent::Closed:
@@ -133,6 +210,14 @@ bool VideoPipe::Write(const host::Image& frame, std::string* error) {
         return false;
     const std::string problem = ExitProblem();
     *error += problem.empty() ? " (it exited)" : " (" + problem + ")";
+    return false;
+}
+
+bool VideoPipe::Running(std::string* error) {
+    if (!ffmpeg->Wait(0))
+        return true;
+    const std::string problem = ExitProblem();
+    *error = "ffmpeg ended before the first frame" + (problem.empty() ? std::string() : " (" + problem + ")");
     return false;
 }
 
@@ -172,6 +257,19 @@ bool VideoPipe::Finish(std::string* error) {
     const auto bytes = std::filesystem::file_size(output->Temp(), ec);
     if (ec || bytes == 0) {
         *error = "ffmpeg exited without writing " + output->Final().string();
+        return false;
+    }
+    const std::string ffprobe = common::FindOnPath("ffprobe");
+    if (ffprobe.empty()) {
+        *error = "ffprobe is not on PATH: the video cannot be checked, so it is not kept";
+        return false;
+    }
+    if (!VerifyVideo(ffprobe, output->Temp().string(), frames, rate, common::RealMonotonicNs() + stallNs,
+                     error)) {
+        // Named as the user knows it, not by its temporary name.
+        const std::string temp = output->Temp().string();
+        for (size_t at = error->find(temp); at != std::string::npos; at = error->find(temp, at))
+            error->replace(at, temp.size(), output->Final().string());
         return false;
     }
     if (!output->Commit(error))

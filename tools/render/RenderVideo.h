@@ -18,8 +18,8 @@
 
 namespace tools::render {
 
-// Why --video cannot work here (no ffmpeg on PATH, or none on this
-// platform), or empty when it can.
+// Why --video cannot work here (no ffmpeg or ffprobe on PATH, or none on
+// this platform), or empty when it can.
 std::string VideoUnavailable();
 
 // Whether this build writes videos at all: a list of codecs is then worth
@@ -45,9 +45,20 @@ struct VideoRequest {
     VideoFormat format;
     std::string file; // the final name
     bool overwrite = false;
-    // ffmpeg taking no frame data (or not finishing) for this long is a failure.
+    // ffmpeg accepting no whole frame (or not finishing) for this long is a failure.
     double stallSeconds = DefaultStallSeconds;
+    // The frames the finished file must hold.
+    std::int64_t frames = 0;
+    // The temporary file claimed while planning, or null for Start to make one.
+    std::shared_ptr<common::PendingFile> output;
 };
+
+// The finished file read back with ffprobe: a readable container whose
+// video stream holds frames packets and lasts frames / rate. False with the
+// reason otherwise: ffmpeg may exit 0 on a disk that filled while it wrote the
+// trailer.
+bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64_t frames,
+                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error);
 
 class VideoPipe {
   public:
@@ -64,8 +75,11 @@ class VideoPipe {
     // codec holds alpha, else RGB. False, with the reason, when ffmpeg has
     // gone, stalls, or an interrupt (common::Interrupted) arrived.
     bool Write(const host::Image& frame, std::string* error);
-    // Ends the stream, waits for ffmpeg and checks that it wrote something,
-    // then gives the file its final name. False with the reason otherwise.
+    // Whether ffmpeg still runs; false with why it ended (a refused output
+    // ends it before the first frame).
+    bool Running(std::string* error);
+    // Ends the stream, waits for ffmpeg, verifies the file (VerifyVideo), then
+    // gives it its final name. False with the reason otherwise.
     bool Finish(std::string* error);
 
   private:
@@ -77,6 +91,8 @@ class VideoPipe {
     std::unique_ptr<common::Process> ffmpeg;
     size_t frameBytes = 0;
     std::int64_t stallNs = 0;
+    std::int64_t frames = 0;
+    common::FrameRate rate;
 };
 
 } // namespace tools::render

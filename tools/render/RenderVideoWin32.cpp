@@ -29,6 +29,17 @@ bool VideoPipe::Write(const host::Image&, std::string* error) {
     return false;
 }
 
+bool VideoPipe::Running(std::string* error) {
+    *error = VideoUnavailable();
+    return false;
+}
+
+bool VerifyVideo(const std::string&, const std::string&, std::int64_t, common::FrameRate, std::int64_t,
+                 std::string* error) {
+    *error = VideoUnavailable();
+    return false;
+}
+
 bool VideoPipe::Finish(std::string* error) {
     *error = VideoUnavailable();
     return false;

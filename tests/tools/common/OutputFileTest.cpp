@@ -105,10 +105,30 @@ TEST_F(OutputFile, AFolderOrAMissingFolderIsRefused) {
     EXPECT_FALSE(PendingFile::Begin(scratch / "sheet.png/", false, &error));
     EXPECT_NE(error.find("names no file: name it " + (scratch / "sheet.png").string()), std::string::npos)
         << error;
-    std::optional<PendingFile> file = PendingFile::Begin(scratch / "no" / "such.png", false, &error);
-    ASSERT_TRUE(file);
+    // Found when the file is begun, before any work goes into it.
+    EXPECT_FALSE(PendingFile::Begin(scratch / "no" / "such.png", false, &error));
+    EXPECT_NE(error.find("cannot write " + (scratch / "no" / "such.png").string() + ": No such file"),
+              std::string::npos)
+        << error;
+}
+
+TEST_F(OutputFile, ANameTakenMeanwhileIsNotReplacedUnlessOverwriting) {
+    std::string error;
+    std::optional<PendingFile> file = PendingFile::Begin(scratch / "clip.mp4", false, &error);
+    std::optional<PendingFile> other = PendingFile::Begin(scratch / "clip.mp4", true, &error);
+    ASSERT_TRUE(file && other) << error;
+    EXPECT_NE(file->Temp(), other->Temp());
+    Write(file->Temp(), "second");
+    Write(scratch / "clip.mp4", "first"); // another run finished first
     EXPECT_FALSE(file->Commit(&error));
-    EXPECT_NE(error.find("such.png"), std::string::npos) << error;
+    EXPECT_NE(error.find("clip.mp4 appeared while this run wrote it"), std::string::npos) << error;
+    EXPECT_EQ(Read(scratch / "clip.mp4"), "first");
+    file.reset();
+    Write(other->Temp(), "third");
+    ASSERT_TRUE(other->Commit(&error)) << error;
+    EXPECT_EQ(Read(scratch / "clip.mp4"), "third");
+    other.reset();
+    EXPECT_EQ(Entries(), 1u);
 }
 
 TEST(Interrupt, TheSignalIsCaughtAndGivesItsExitCode) {

@@ -320,10 +320,16 @@ TEST_F(HostileRender, AFramesFolderHoldsOneRender) {
     const std::string longName(300, 'a');
     RunRows({
         {"folder with older frames", Render({"--frames", "3", "--out", "@/f"}), 1,
-         "already holds 10 frame(s) of another render (--overwrite removes them first)",
+         "already holds 10 frame(s) of another render (--overwrite replaces them once the new ones are all "
+         "written)",
          FrameFiles("f", 10, {"f/notes.txt"}), TenOlderFrames, FramesOfSize(16, 16)},
         {"older frames overwritten", Render({"--frames", "3", "--out", "@/f", "--overwrite"}), 0,
          "rendered 3 frames", FrameFiles("f", 3, {"f/notes.txt"}), TenOlderFrames, FramesOfSize(8, 4)},
+        // The old frames go only once the new ones are all written.
+        {"--overwrite over a failed render keeps the old frames",
+         Render({"--set", "Level=4", "--frames", "3", "--out", "@/f", "--overwrite"}), 5,
+         "the plug-in failed to draw a frame", FrameFiles("f", 10, {"f/notes.txt"}), TenOlderFrames,
+         FramesOfSize(16, 16)},
         {"folder name too long",
          Render({"--frames", "2", "--out", "@/" + longName + "/f"}),
          1,
@@ -456,9 +462,31 @@ TEST_F(HostileRender, SlowRealTimeRenderSaysHowMuchClockPassed) {
     EXPECT_GT(std::stod(o.out.substr(colon + 17)), 0.011) << o.out;
 }
 
+TEST_F(HostileRender, RealTimeReportCountsTheRenderedSpanOnly) {
+    // Three frames at 10 fps after a pre-roll of 3 s: the report covers the
+    // 0.2 s between the first and the last frame, not the pre-roll before them.
+    const Finished o = [&] {
+        testsupport::Child child =
+            testsupport::Start({FFGL_HOST, "render", FAKE_PLUGIN, "--size", "8x4", "--fps", "10", "--frames",
+                                "3", "--preroll", "3", "--out", (scratch / "f").string()});
+        return testsupport::Wait(child, RowTimeoutSeconds);
+    }();
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("the clip plays that in 0.200 s"), std::string::npos) << o.out;
+    for (const std::string head : {"real-time clock: ", "wall time "}) {
+        const size_t at = o.out.find(head);
+        ASSERT_NE(at, std::string::npos) << o.out;
+        EXPECT_LT(std::stod(o.out.substr(at + head.size())), 3.0) << head << "\n" << o.out;
+    }
+}
+
 // --- the video writer ------------------------------------------------------------
 
 TEST_F(HostileRender, VideoWriterRows) {
+    const std::string ffmpeg = tools::common::FindOnPath("ffmpeg");
+    const std::string ffprobe = tools::common::FindOnPath("ffprobe");
+    if (ffmpeg.empty() || ffprobe.empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH: the fakes stand in for ffmpeg, the check is ffprobe";
     const std::string fake = FAKE_PLUGIN;
     // 256 x 256 RGB is 192 KiB a frame, more than a pipe holds.
     auto video = [&](std::vector<std::string> more) {
@@ -475,7 +503,18 @@ TEST_F(HostileRender, VideoWriterRows) {
     };
     // The output is ffmpeg's last argument, "file:PATH".
     const std::string writesOutput = "for a; do out=$a; done; cat >/dev/null; printf new > \"${out#file:}\"";
+    // The real ffmpeg, run by the fake (whose name comes first on PATH).
+    const std::string real = "'" + ffmpeg + "' \"$@\"";
+    const std::string outName = "for a; do out=${a#file:}; done; ";
     auto oldVideo = [](const fs::path& dir) { WriteText(dir / "v.mp4", "old"); };
+    // What a finished render must leave: 20 frames at 60 fps, read back.
+    auto verified = [ffprobe](const fs::path& dir) {
+        std::string error;
+        EXPECT_TRUE(
+            tools::render::VerifyVideo(ffprobe, (dir / "v.mp4").string(), 20, {60, 1}, INT64_MAX, &error))
+            << error;
+    };
+    const std::string frameBytes = std::to_string(256 * 256 * 3);
     auto holds = [](const std::string& text) {
         return
             [text](const fs::path& dir) { EXPECT_EQ(testsupport::ReadFile((dir / "v.mp4").string()), text); };
@@ -503,8 +542,77 @@ TEST_F(HostileRender, VideoWriterRows) {
           "rendered 20 frames",
           {"v.mp4"},
           oldVideo,
-          holds("new")},
+          verified},
+         "exec " + real},
+        // ffmpeg 5.1 exits 0 when the disk fills while it writes the trailer:
+        // the file is read back before it gets its name.
+        {{"ffmpeg exits 0 after writing no video",
+          video({}),
+          1,
+          "ffmpeg exited 0 but the video is not readable",
+          {}},
          writesOutput},
+        // Cut at the end: the packets the index lists are no longer all there.
+        {{"ffmpeg exits 0 after a cut trailer", video({}), 1, "ffmpeg exited 0 but the video holds", {}},
+         outName + real + " && truncate -s -200 \"$out\""},
+        {{"ffmpeg exits 0 with frames missing", video({}), 1, "the video holds 10 frames, not 20", {}},
+         "head -c $((10 * " + frameBytes + ")) | " + real + "; cat >/dev/null"},
+        {{"ffmpeg exits 0 with the wrong length",
+          video({}),
+          1,
+          "the video lasts 0.667000 s, not 0.333333 s",
+          {}},
+         "for a; do shift; [ \"$a\" = 60/1 ] && a=30/1; set -- \"$@\" \"$a\"; done; exec " + real},
+        // Found before the pre-roll, not after it: a pre-roll of a day would
+        // outlast the row.
+        {{"output refused before the pre-roll",
+          video({"--preroll", "86400"}),
+          1,
+          "ffmpeg ended before the first frame (ffmpeg failed with exit code 1: Unable to find a suitable "
+          "output format",
+          {}},
+         "echo 'Unable to find a suitable output format' >&2; exit 1"},
+        {{"unwritable output before the plug-in loads",
+          {"render", fake, "--size", "256x256", "--offline", "--preroll", "86400", "--frames", "20",
+           "--video", "@/no/v.mp4"},
+          1,
+          "/no/v.mp4: No such file or directory",
+          {}},
+         "exec " + real},
+        // Another render took the name while this one ran.
+        {{"a second render to one output",
+          video({}),
+          1,
+          "v.mp4 appeared while this run wrote it (another run?): that file is kept and this output is not "
+          "(--overwrite replaces it)",
+          {"v.mp4"},
+          nullptr,
+          holds("first")},
+         outName + real + " && printf first > \"$(dirname \"$out\")/v.mp4\""},
+        {{"a second render to one output, overwriting",
+          video({"--overwrite"}),
+          0,
+          "rendered 20 frames",
+          {"v.mp4"},
+          nullptr,
+          verified},
+         outName + real + " && printf first > \"$(dirname \"$out\")/v.mp4\""},
+        {{"--overwrite over a failed render keeps the old video",
+          video({"--overwrite"}),
+          1,
+          "ffmpeg failed with exit code 1",
+          {"v.mp4"},
+          oldVideo,
+          holds("old")},
+         "cat >/dev/null; exit 1"},
+        // Progress is whole frames: a trickle is a stall. (A pipe frees its
+        // space a page at a time, so a page is the smallest trickle there is.)
+        {{"ffmpeg that takes a page every half second",
+          video({"--stall-timeout", "2"}),
+          1,
+          "ffmpeg took no whole frame in 2 s and was stopped (--stall-timeout)",
+          {}},
+         "while dd bs=4096 count=1 status=none of=/dev/null; do sleep 0.5; done"},
         // Started with SIGCHLD ignored, the kernel reaps ffmpeg itself: its
         // failure must not pass for a success.
         {{"a failing ffmpeg with SIGCHLD ignored at start",
@@ -662,7 +770,9 @@ class FullDisk : public HostileRender {
         if (probe.exitCode != 0)
             GTEST_SKIP() << "no private mount namespace here (unshare -rm, mount -t tmpfs): " << probe.err;
     }
-    void RunFull(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {}) {
+    // freeBytes: what the fill leaves free (whole pages of the tmpfs).
+    void RunFull(const std::vector<HostileRow>& rows, const std::vector<std::string>& env = {},
+                 int freeBytes = 0) {
         for (size_t i = 0; i < rows.size(); ++i) {
             const fs::path dir = scratch / ("row" + std::to_string(i));
             const fs::path disk = dir / "disk";
@@ -672,11 +782,12 @@ class FullDisk : public HostileRender {
             std::string command;
             for (const std::string& a : toolstest::RowArgs(FFGL_HOST, rows[i].args, disk))
                 command += " '" + a + "'";
-            const std::string script = "mount -t tmpfs -o size=64k tmpfs '" + disk.string() +
-                                       "' || exit 99; " + "mkdir -p '" + disk.string() + "/f'; " +
-                                       "head -c 1M /dev/zero > '" + disk.string() + "/fill' 2>/dev/null; " +
-                                       command + "; rc=$?; rm '" + disk.string() + "/fill'; cp -a '" +
-                                       disk.string() + "/.' '" + left.string() + "/'; exit $rc";
+            const std::string script =
+                "mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "' || exit 99; " + "mkdir -p '" +
+                disk.string() + "/f'; " + "head -c 1M /dev/zero > '" + disk.string() +
+                "/fill' 2>/dev/null; " + "truncate -s -" + std::to_string(freeBytes) + " '" + disk.string() +
+                "/fill'; " + command + "; rc=$?; rm '" + disk.string() + "/fill'; cp -a '" + disk.string() +
+                "/.' '" + left.string() + "/'; exit $rc";
             testsupport::Child child = testsupport::Start({"unshare", "-rm", "sh", "-c", script}, env);
             Expect(rows[i], left, testsupport::Wait(child, RowTimeoutSeconds));
         }
@@ -698,6 +809,13 @@ TEST_F(FullDisk, SaysSoAndLeavesNoPartialFile) {
          1,
          "/s.png: No space left on device",
          {}},
+        // Refused before the first frame, with the figures.
+        {"a loop whose crossfade has no room on the disk",
+         {"render", fake, "--size", "64x64", "--loop", "1", "--crossfade", "0.5", "--out", "@/f"},
+         1,
+         "the loop's crossfade keeps 30 frames (492 kB) in a file beside the output until the loop's end, "
+         "but ",
+         {}},
         {"a still onto a full disk, named as the user gave it",
          {"render", fake, "--size", "1024x1024", "--still", "@/still.png"},
          1,
@@ -714,6 +832,33 @@ TEST_F(FullDisk, VideoSaysSoAndLeavesNoPartialFile) {
               1,
               "No space left on device",
               {}}});
+}
+
+// A page free: the frames fit, the index that +faststart moves to the front
+// does not, and ffmpeg 5.1 says so only as a warning and exits 0 unless -xerror.
+TEST_F(FullDisk, AVideoWhoseTrailerFillsTheDiskIsNotKept) {
+    const std::string ffmpeg = tools::common::FindOnPath("ffmpeg");
+    if (ffmpeg.empty() || tools::common::FindOnPath("ffprobe").empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH";
+    const std::vector<std::string> args = {"render",   FAKE_PLUGIN, "--size",  "64x64",  "--offline",
+                                           "--frames", "120",       "--video", "@/v.mp4"};
+    RunFull({{"the trailer onto a full disk",
+              args,
+              1,
+              "No space left on device: ffmpeg failed with exit code 1",
+              {}}},
+            {}, 4096);
+    // Without -xerror, as an older build ran it: ffmpeg exits 0 and the read-back refuses the file.
+    const fs::path bin = FakeFfmpeg(
+        scratch / "bin",
+        "for a; do shift; [ \"$a\" = -xerror ] || set -- \"$@\" \"$a\"; done; exec '" + ffmpeg + "' \"$@\"");
+    RunFull({{"the trailer onto a full disk, ffmpeg exiting 0",
+              args,
+              1,
+              "ffmpeg exited 0 but the video is not readable (ffprobe failed with exit code 1: file:" +
+                  (scratch / "row0" / "disk" / "v.mp4").string() + ": Invalid data",
+              {}}},
+            {Path(bin)}, 4096);
 }
 
 } // namespace

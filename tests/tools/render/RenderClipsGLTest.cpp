@@ -340,6 +340,37 @@ TEST_F(Clips, TheGalleryPreRollAddsToItsSeconds) {
     EXPECT_NE(sheet("c.png", {"--seconds", "0.2"}), whole);
 }
 
+// FFV1 is lossless at every size, LED strips (a side of 1 or 2 pixels) and
+// odd sizes included: every frame decodes to the PNG frame of the same render.
+TEST_F(Clips, Ffv1IsLosslessAtEverySize) {
+    const std::vector<std::pair<int, int>> sizes = {{1, 64}, {64, 1}, {512, 1}, {2, 64}, {64, 2},
+                                                    {2, 2},  {1, 1},  {3, 5},   {17, 9}, {64, 36}};
+    for (const auto& [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const fs::path dir = scratch / size;
+        fs::create_directories(dir);
+        const Outcome o = Host({"render", ZEL_PLUGIN, "--size", size, "--frames", "4", "--offline", "--set",
+                                "Look=Blizzard", "--set", "Amount=1", "--codec", "ffv1", "--video",
+                                (dir / "v.mkv").string(), "--out", (dir / "f").string()});
+        ASSERT_EQ(o.exitCode, 0) << size << "\n" << o.err;
+        EXPECT_EQ(o.out.find("ffv1 at a 1-pixel side") != std::string::npos, w == 1 || h == 1) << o.out;
+        const std::vector<Frame> decoded = Decode(dir / "v.mkv", w, h);
+        const std::vector<Frame> pngs = Pngs(dir / "f", 4);
+        ASSERT_EQ(decoded.size(), 4u) << size;
+        bool drawn = false;
+        for (size_t n = 0; n < 4; ++n) {
+            EXPECT_TRUE(decoded[n] == pngs[n]) << size << ", frame " << n << ": "
+                                               << MaxStep(decoded[n], pngs[n]) << " at most between channels";
+            drawn =
+                drawn || std::any_of(pngs[n].begin(), pngs[n].end(), [](std::uint8_t v) { return v != 0; });
+        }
+        // A blank strip would match whatever the encoder did.
+        if (w * h >= 64) {
+            EXPECT_TRUE(drawn) << size << ": no snow to compare";
+        }
+    }
+}
+
 TEST_F(Clips, PremultipliedColourIsKeptWhenAsked) {
     const Outcome o =
         Host({"render", ZEL_PLUGIN, "--size", "64x36", "--frames", "3", "--offline", "--codec", "ffv1",
@@ -465,6 +496,9 @@ TEST_F(Clips, ACodecThisFfmpegLacksIsNamed) {
     fs::create_directories(bin);
     std::ofstream(bin / "ffmpeg") << "#!/bin/sh\necho ' V....D libx264              H.264'\n";
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    // Never asked: there is no video to read back.
+    std::ofstream(bin / "ffprobe") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(bin / "ffprobe", fs::perms::owner_all);
     const Outcome o = testsupport::Run({FFGL_HOST, "render", FAKE_PLUGIN, "--frames", "2", "--codec",
                                         "hap-alpha", "--video", (scratch / "v.mov").string()},
                                        {"PATH=" + bin.string()});

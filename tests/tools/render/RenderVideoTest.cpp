@@ -66,8 +66,13 @@ class VideoPipeTest : public toolstest::ScratchTest {
         chmod(script.c_str(), 0755);
         return script.string();
     }
-    VideoRequest Request(const std::string& program, double stall = 5) {
+    // The real ffmpeg behind the fake's name, or empty (and the test skipped) without one.
+    std::string Real() {
+        return tools::common::FindOnPath("ffprobe").empty() ? "" : Fake("exec ffmpeg \"$@\"");
+    }
+    VideoRequest Request(const std::string& program, double stall = 5, std::int64_t frames = 1) {
         VideoRequest r;
+        r.frames = frames;
         r.ffmpeg = program;
         r.format = {tools::render::FindCodec("h264"), {64, 64}, {30, 1}};
         r.file = (scratch / "clip.mp4").string();
@@ -120,13 +125,30 @@ TEST_F(VideoPipeTest, ChildrenThatFailAreReportedWithTheirCause) {
 }
 
 TEST_F(VideoPipeTest, AWellBehavedChildGivesTheFinalName) {
+    const std::string real = Real();
+    if (real.empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH";
     std::string error;
-    auto video = VideoPipe::Start(Request(Fake("cat > \"$out\"")), &error);
+    auto video = VideoPipe::Start(Request(real, 5, 3), &error);
     ASSERT_TRUE(video) << error;
     EXPECT_EQ(Feed(*video, 3), "");
     ASSERT_TRUE(video->Finish(&error)) << error;
     EXPECT_EQ(Left(), std::vector<std::string>{"clip.mp4"});
-    EXPECT_EQ(fs::file_size(scratch / "clip.mp4"), 3u * 64 * 64 * 3);
+}
+
+TEST_F(VideoPipeTest, AChildThatTakesATrickleIsStalled) {
+    std::string error;
+    // A page every 0.3 s, the smallest step a pipe frees space in: progress
+    // all the time, yet a 12 KiB frame takes 0.9 s.
+    auto video = VideoPipe::Start(
+        Request(Fake("touch \"$out\"; while dd bs=4096 count=1 status=none of=/dev/null; do sleep 0.3; done"),
+                0.5),
+        &error);
+    ASSERT_TRUE(video) << error;
+    const std::string writeError = Feed(*video, 64);
+    EXPECT_NE(writeError.find("took no whole frame in 0.5 s"), std::string::npos) << writeError;
+    video.reset();
+    EXPECT_TRUE(Left().empty());
 }
 
 TEST_F(VideoPipeTest, AStalledChildIsStoppedAfterTheTimeout) {
@@ -135,7 +157,7 @@ TEST_F(VideoPipeTest, AStalledChildIsStoppedAfterTheTimeout) {
     auto video = VideoPipe::Start(Request(Fake("touch \"$out\"; exec sleep 60"), 0.3), &error);
     ASSERT_TRUE(video) << error;
     const std::string writeError = Feed(*video, 64);
-    EXPECT_NE(writeError.find("took no frame data for 0.3 s"), std::string::npos) << writeError;
+    EXPECT_NE(writeError.find("took no whole frame in 0.3 s"), std::string::npos) << writeError;
     video.reset();
     EXPECT_TRUE(Left().empty());
 }
@@ -173,11 +195,14 @@ TEST_F(VideoPipeTest, DroppingAnUnfinishedVideoStopsTheChildAndRemovesTheFile) {
 }
 
 TEST_F(VideoPipeTest, AnExistingFileIsKeptUnlessOverwriting) {
+    const std::string real = Real();
+    if (real.empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH";
     std::ofstream(scratch / "clip.mp4") << "old";
     std::string error;
-    EXPECT_FALSE(VideoPipe::Start(Request(Fake("cat > \"$out\"")), &error));
+    EXPECT_FALSE(VideoPipe::Start(Request(real), &error));
     EXPECT_NE(error.find("already exists (--overwrite replaces it)"), std::string::npos) << error;
-    VideoRequest again = Request(Fake("cat > \"$out\""));
+    VideoRequest again = Request(real);
     again.overwrite = true;
     auto video = VideoPipe::Start(again, &error);
     ASSERT_TRUE(video) << error;
@@ -185,7 +210,7 @@ TEST_F(VideoPipeTest, AnExistingFileIsKeptUnlessOverwriting) {
     // Until finished, the old file is untouched.
     EXPECT_EQ(fs::file_size(scratch / "clip.mp4"), 3u);
     ASSERT_TRUE(video->Finish(&error)) << error;
-    EXPECT_EQ(fs::file_size(scratch / "clip.mp4"), 64u * 64 * 3);
+    EXPECT_GT(fs::file_size(scratch / "clip.mp4"), 3u);
 }
 
 TEST_F(VideoPipeTest, AnInterruptEndsAWriteThatWouldBlock) {
