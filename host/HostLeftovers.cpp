@@ -18,6 +18,18 @@ const char* const HostFragment = "#version 410 core\nout vec4 colour;\nvoid main
 
 } // namespace
 
+std::vector<unsigned int> MakeHostSamplers(int count) {
+    std::vector<GLuint> samplers(static_cast<size_t>(count), 0);
+    glGenSamplers(count, samplers.data());
+    for (GLuint s : samplers) {
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    return samplers;
+}
+
 bool HostLeftovers::Create(Leftover leftover, const FFGLViewportStruct& box, std::string* error) {
     Release();
     kind = leftover;
@@ -28,14 +40,7 @@ bool HostLeftovers::Create(Leftover leftover, const FFGLViewportStruct& box, std
         glBufferData(GL_PIXEL_UNPACK_BUFFER, UnpackBufferBytes, nullptr, GL_STREAM_DRAW);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     } else if (kind == Leftover::Samplers) {
-        samplers.assign(SamplerUnits, 0);
-        glGenSamplers(SamplerUnits, samplers.data());
-        for (GLuint s : samplers) {
-            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        }
+        samplers = MakeHostSamplers(static_cast<int>(SamplerUnits));
     } else if (kind == Leftover::ProgramAndVao) {
         std::string log;
         program = LinkProgram(HostVertex, HostFragment, &log);

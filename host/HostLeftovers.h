@@ -28,6 +28,10 @@ enum class Leftover {
     PointSpriteOrigin,  // point sprite coordinates from the lower left
 };
 
+// Sampler objects as a wrapper host keeps them for its own layers: NEAREST
+// filters and REPEAT wrapping, the opposite of what the plug-in wants.
+std::vector<unsigned int> MakeHostSamplers(int count);
+
 class HostLeftovers {
   public:
     HostLeftovers() = default;

@@ -1,6 +1,7 @@
 #include "LeftoverRows.h"
 
 #include "HabitFrames.h"
+#include "host/HostLeftovers.h"
 
 #include <GL/glew.h>
 
@@ -25,16 +26,8 @@ GLint Integer(GLenum name) {
 // Sampler objects with NEAREST filters and REPEAT wrapping, kept for the test.
 std::vector<GLuint>& HostSamplers() {
     static std::vector<GLuint> samplers;
-    if (samplers.empty()) {
-        samplers.resize(SamplerUnits);
-        glGenSamplers(SamplerUnits, samplers.data());
-        for (GLuint s : samplers) {
-            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        }
-    }
+    if (samplers.empty())
+        samplers = host::MakeHostSamplers(SamplerUnits);
     return samplers;
 }
 
