@@ -3,12 +3,10 @@
 // link failures are reported as the fragment stage's.
 #include "ffgl/FFGLShader.h"
 
+#include "ffgl/DebuggerOutput.h"
+
 #include <cstdio>
 #include <vector>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace ffglex {
 
@@ -16,9 +14,7 @@ namespace {
 
 void Report(const char* prefix, const std::string& log) {
     const std::string text = prefix + log + "\n";
-#if defined(_WIN32)
-    OutputDebugStringA(text.c_str());
-#endif
+    WriteToDebugger(text.c_str());
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
