@@ -8,7 +8,9 @@
 # pre-roll of the README and 8 s); the guide's are small tiles on black to
 # keep the repository light, and ffmpeg cuts the two details that only show
 # at full size out of their frames. docs/images/view.png is a screenshot of
-# the viewer's window and is not made here.
+# the viewer's window, on the offline clock under a virtual X server (xvfb-run),
+# over docs/images/view-background.png: a gradient made with ffmpeg, an input
+# kept as committed and not made here.
 #
 #   bash scripts/pictures.sh          writes docs/images
 #   bash scripts/pictures.sh --check  makes them in a temporary folder and fails
@@ -33,6 +35,10 @@ host="$build/tools/ffgl-host"
 module="$(find "$build" -name 'Zel_Snow_FREE.so' -print -quit)"
 if [[ ! -x "$host" || -z "$module" ]]; then
     echo "pictures: build ffgl-host and Zel_Snow_FREE first (cmake --build $build)" >&2
+    exit 1
+fi
+if ! command -v xvfb-run >/dev/null; then
+    echo "pictures: xvfb-run is needed for the viewer's screenshot (Debian: apt-get install xvfb xauth)" >&2
     exit 1
 fi
 if ! command -v ffmpeg >/dev/null; then
@@ -72,6 +78,15 @@ crop() {
     rm -f "$whole"
 }
 
+# view FILE: the viewer's window with its panel, in Mesa's software OpenGL
+# held to 4.1 as the viewer's tests run it.
+background=docs/images/view-background.png
+view() {
+    xvfb-run -a -s "-screen 0 1280x720x24" env LIBGL_ALWAYS_SOFTWARE=1 MESA_GL_VERSION_OVERRIDE=4.1 \
+        MESA_GLSL_VERSION_OVERRIDE=410 "$host" view "$module" --offline --fps 20 --frames 60 --size 900x520 \
+        --picture "$background" --set Look=Blizzard --set Wind=0.4 --screenshot "$1" >/dev/null
+}
+
 # Every job started in the background, waited for in batches of the cores.
 cores="$(nproc)"
 jobs=()
@@ -90,6 +105,7 @@ wait_all() {
 
 # The README's.
 run "$host" gallery "$module" --preroll 28 --overwrite --out "$out/gallery.png" >/dev/null
+run view "$out/view.png"
 run still "$out/blizzard.png" 480x270 "Look=Blizzard"
 run still "$out/bokeh-flakes.png" 480x270 "Look=Bokeh Flakes"
 # The guide's.
@@ -137,7 +153,7 @@ while read -r made; do
 done < <(find "$out" -name '*.png' | sort)
 while read -r kept; do
     name="${kept#"$committed"/}"
-    if [[ "$name" != view.png && ! -f "$out/$name" ]]; then
+    if [[ "$kept" != "$background" && ! -f "$out/$name" ]]; then
         echo "pictures: $kept is made by nothing here" >&2
         differ=1
     fi

@@ -3,6 +3,7 @@
 // ViewApp.cpp does the rest.
 #include "tools/common/Command.h"
 #include "tools/common/Count.h"
+#include "tools/common/FrameOptions.h"
 #include "tools/common/Load.h"
 #include "tools/common/Number.h"
 #include "tools/common/ParamArgs.h"
@@ -19,6 +20,7 @@ struct ViewArgs {
     std::string size;
     std::string background;
     std::string format = "rgba8";
+    std::string fps;
     std::vector<std::string> resizeAt;
     std::vector<std::string> keysAt;
 };
@@ -73,6 +75,19 @@ int Prepare(ViewArgs& args) {
     if (o.background == common::Background::Picture && o.picture.empty()) {
         common::Complain("view: --background picture needs --picture FILE");
         return common::ExitUsage;
+    }
+    if (!args.fps.empty()) {
+        if (!o.offline) {
+            common::Complain("view: --fps goes with --offline (a live window is paced by the display)");
+            return common::ExitUsage;
+        }
+        std::string error;
+        const auto rate = common::RateOption(args.fps, &error);
+        if (!rate) {
+            common::Complain("view: " + error);
+            return common::ExitUsage;
+        }
+        o.rate = *rate;
     }
     o.format = args.format == "rgba16f" ? host::PixelFormat::RGBA16F : host::PixelFormat::RGBA8;
     if (!args.resizeAt.empty()) {
@@ -147,6 +162,9 @@ common::Command AddView(CLI::App& parent) {
     app->add_option("--screenshot", o.screenshot,
                     "With --frames: write the last frame, panel included, as PNG")
         ->type_name("FILE");
+    app->add_flag("--offline", o.offline, "Advance the plug-in's clock by one --fps frame per frame drawn");
+    app->add_option("--fps", args->fps, "With --offline: frames per second, e.g. 30 or 30000/1001")
+        ->type_name("RATE=60");
     app->add_option("--resize-at", args->resizeAt, "Resize the window after frame N to WIDTHxHEIGHT")
         ->option_text("N WxH")
         ->expected(2);

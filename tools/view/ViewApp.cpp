@@ -10,6 +10,7 @@
 #include "host/Png.h"
 #include "tools/common/Command.h"
 #include "tools/common/Load.h"
+#include "tools/common/OfflineClock.h"
 #include "tools/common/ParamArgs.h"
 #include "tools/common/PngFile.h"
 #include "tools/common/Printable.h"
@@ -339,6 +340,8 @@ int Viewer::Start(const Picture* picture) {
     state.havePicture = picture != nullptr;
     state.twin = options.twin;
     state.showPanel = !options.hidePanel;
+    state.offline = options.offline;
+    state.offlineRate = options.rate.Value();
     sendTime = description.caps.setTime == 1;
 
     if (!Open(picture))
@@ -356,14 +359,23 @@ int Viewer::Start(const Picture* picture) {
 }
 
 // Host time runs with the wall clock unless paused; a step request while
-// paused advances it by one 60 Hz frame. Instances render only then.
+// paused advances it by one 60 Hz frame. Instances render only then. On the
+// offline clock the n-th frame drawn is at n / rate, paused or not.
 void Viewer::AdvanceTime() {
     const double now = glfwGetTime();
     const bool advance = !state.paused || state.stepRequested;
-    if (!state.paused)
+    if (options.offline) {
+        if (advance) {
+            const std::int64_t ns = common::FrameTimeNs(static_cast<std::int64_t>(state.drawn), options.rate);
+            common::SetOfflineTime(common::OfflineStartNs + ns);
+            state.clockSeconds = static_cast<double>(ns) / 1e9;
+        }
+        hostTime = state.clockSeconds;
+    } else if (!state.paused) {
         hostTime += now - lastClock;
-    else if (state.stepRequested)
+    } else if (state.stepRequested) {
         hostTime += 1.0 / 60.0;
+    }
     lastClock = now;
     state.stepRequested = false;
     if (advance) {
@@ -379,6 +391,8 @@ bool Viewer::FinishScript(common::Size size) {
     std::printf("panel: %d %d %d %d\n", static_cast<int>(r.x * scale), static_cast<int>(r.y * scale),
                 static_cast<int>(r.width * scale), static_cast<int>(r.height * scale));
     std::printf("drawn: %lu of %lu frames\n", state.drawn, state.frame);
+    if (options.offline)
+        std::printf("plug-in time: %.3f s\n", state.clockSeconds);
     scriptFinished = true;
     return options.screenshot.empty() || Screenshot(options.screenshot, size);
 }
@@ -511,9 +525,16 @@ int RunView(const ViewOptions& options) {
             return FileExists(options.picture) ? common::ExitFailure : common::ExitNoFile;
         }
     }
+    if (options.offline && !common::StartOfflineClock(options.path, common::OfflineStartNs, &error)) {
+        common::Complain("view: " + error);
+        loaded.plugin->Deinitialise();
+        return common::ExitFailure;
+    }
     Viewer viewer(options, *loaded.plugin, *description, std::move(*values));
     exitCode = viewer.Run(picture ? &*picture : nullptr);
     loaded.plugin->Deinitialise();
+    if (options.offline)
+        common::StopOfflineClock();
     return exitCode;
 }
 

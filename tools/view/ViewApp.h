@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/Framebuffer.h"
+#include "tools/common/FrameTime.h"
 #include "tools/view/ViewCompositor.h"
 #include "tools/view/ViewLayout.h"
 #include "tools/view/ViewState.h"
@@ -38,6 +39,11 @@ struct ViewOptions {
     common::Size resizeTo;
     // Shortcut keys pressed after the given frames, as PressKey takes them.
     std::vector<ScriptedKey> keys;
+    // The offline clock: the plug-in draws frame n at n / rate seconds however
+    // fast the machine is, and the status line shows no measured timings, so
+    // that a scripted run gives the same pixels every time.
+    bool offline = false;
+    common::FrameRate rate;
 };
 
 // Runs until the window closes (or the scripted frames are done); returns one

@@ -229,8 +229,11 @@ void ViewPanel::DrawViewerControls(ViewState& state) const {
     if (ImGui::Button("Quit (Q)"))
         state.quitRequested = true;
 
-    ImGui::Text("%.1f fps  frame %.1f ms  plug-in %.1f ms", state.framesPerSecond, state.frameMilliseconds,
-                state.pluginMilliseconds);
+    if (state.offline)
+        ImGui::Text("offline clock %.3g fps  plug-in time %.3f s", state.offlineRate, state.clockSeconds);
+    else
+        ImGui::Text("%.1f fps  frame %.1f ms  plug-in %.1f ms", state.framesPerSecond,
+                    state.frameMilliseconds, state.pluginMilliseconds);
     ImGui::Text("instance %d x %d  frame %lu%s", state.instanceSize.width, state.instanceSize.height,
                 state.drawn, state.paused ? "  paused" : "");
     if (!state.status.empty())

@@ -29,6 +29,11 @@ struct ViewState {
     double framesPerSecond = 0;
     double frameMilliseconds = 0;
     double pluginMilliseconds = 0;
+    // On the offline clock: its rate, and the plug-in's time at the last
+    // frame drawn, shown instead of the measured figures.
+    bool offline = false;
+    double offlineRate = 0;
+    double clockSeconds = 0;
     common::Size instanceSize;
     // Frames the window showed, and of those the frames the plug-in drew: a
     // paused plug-in draws none, so the status line stands still.

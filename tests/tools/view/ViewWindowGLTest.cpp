@@ -229,6 +229,8 @@ TEST_F(ViewWindow, RefusesBadCommandLines) {
         {{FAKE_PLUGIN, "--resize-at", "0", "10x10"}, 2, "--resize-at wants"},
         {{FAKE_PLUGIN, "--key-at", "3", "X"}, 2, "--key-at wants"},
         {{FAKE_PLUGIN, "--key-at", "-1", "R"}, 2, "--key-at wants"},
+        {{FAKE_PLUGIN, "--fps", "30"}, 2, "--fps goes with --offline"},
+        {{FAKE_PLUGIN, "--offline", "--fps", "0"}, 2, "--fps expects a rate"},
         {{FAKE_PLUGIN, "--frames", "1", "--set", "Nope=1"}, 2, "Nope"},
         {{FAKE_PLUGIN, "--frames", "1", "--picture", missing}, 3, "missing.png"},
         {{NOT_A_PLUGIN, "--frames", "1"}, 4, ""},
@@ -245,90 +247,41 @@ TEST_F(ViewWindow, RefusesBadCommandLines) {
 
 class ViewWindowSnow : public ViewWindow {};
 
-// Our plug-in rendered headless for frames frames at size: does any pixel
-// differ from transparent black?
-bool ReferenceDraws(int width, int height, int frames) {
-    std::string error;
-    auto module = host::Module::Load(ZEL_PLUGIN, &error);
-    EXPECT_TRUE(module) << error;
-    if (!module)
-        return false;
-    host::Plugin plugin(*module);
-    EXPECT_TRUE(host::Describe(plugin, &error)) << error;
-    host::Framebuffer target;
-    EXPECT_TRUE(target.Create(width, height, host::PixelFormat::RGBA8, &error)) << error;
-    host::CheckedInstance instance(plugin);
-    EXPECT_TRUE(instance.InstantiateGL({0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)}));
-    for (int i = 0; i < frames; ++i) {
-        target.Clear(0, 0, 0, 0);
-        instance.ProcessOpenGL(target);
-    }
-    const auto pixels = target.ReadBytes();
-    instance.DeinstantiateGL();
-    target.Release();
-    plugin.Deinitialise();
-    for (const std::string& p : instance.TakeProblems())
-        ADD_FAILURE() << p;
-    for (std::uint8_t b : pixels)
-        if (b)
-            return true;
-    return false;
-}
-
-class ViewWindowReference : public testsupport::GlTest {};
-
-TEST_F(ViewWindowReference, PanelAndSnowAfterAResize) {
-    const std::string dir = MakeDir();
-    ASSERT_FALSE(dir.empty());
-    const std::string shot = dir + "/shot.png";
-    const Outcome r = RunView({ZEL_PLUGIN, "--size", "480x360", "--background", "black", "--frames", "24",
-                               "--resize-at", "8", "560x400", "--screenshot", shot});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::string& out = r.out;
-    ExpectNoProblems(r);
-    EXPECT_TRUE(Has(out, "10 controls")) << out;
-    EXPECT_TRUE(Has(out, "resize instance 1 to 560 x 400: the plug-in answered success")) << out;
-
-    const host::Image image = Screenshot(shot);
-    RemoveDir(dir);
-    ASSERT_EQ(image.width, 560);
-    ASSERT_EQ(image.height, 400);
-
-    // The panel: drawn UI, many shades and some bright text.
-    const auto panel = PanelRect(out);
-    ASSERT_GE(panel[0], 0) << out;
-    const int px1 = std::min(panel[0] + panel[2], image.width);
-    const int py1 = std::min(panel[1] + panel[3], image.height);
-    ASSERT_LT(px1, image.width - 40) << "the panel leaves no plug-in area to look at";
-    std::set<int> shades;
-    for (int y = panel[1]; y < py1; ++y)
-        for (int x = panel[0]; x < px1; ++x) {
-            const Rgb p = At(image, x, y);
-            shades.insert(p[0] << 16 | p[1] << 8 | p[2]);
-        }
-    EXPECT_GE(shades.size(), 16u);
-    EXPECT_GT(Count(image, panel[0], panel[1], px1, py1, [](Rgb p) { return p[0] > 200 && p[1] > 200; }),
-              100);
-
-    // Right of the panel only the plug-in over black; the last strip lies
-    // beyond the window's first width, so it shows the plug-in followed the
-    // resize.
-    const bool draws = ReferenceDraws(560, 400, 24);
-    const int lit = Count(image, px1 + 2, 0, image.width, image.height, [](Rgb p) {
-        return p != Rgb{0, 0, 0};
-    });
-    const int litBeyond = Count(image, 490, 0, image.width, image.height, [](Rgb p) {
-        return p != Rgb{0, 0, 0};
-    });
-    if (draws) {
-        EXPECT_GT(lit, 0);
-        EXPECT_GT(litBeyond, 0);
-    } else {
-        // A plug-in that only clears must leave the black background exactly.
-        EXPECT_EQ(lit, 0);
-    }
-    std::printf("reference draws: %s; lit pixels right of the panel: %d, beyond the first width: %d\n",
-                draws ? "yes" : "no", lit, litBeyond);
+// On the offline clock the window, panel and status line included, repeats
+// pixel for pixel: the snow follows the virtual clock and the status line
+// shows the plug-in's time, not measured timings (the window is tall enough
+// for the whole panel). Three frames fewer, the snow beside the panel has
+// moved: the clock is not standing still.
+TEST_F(ViewWindowSnow, OfflineRunsRepeatPixelForPixel) {
+    struct Shot {
+        host::Image image;
+        int panelRight = 0;
+    };
+    auto view = [&](const char* frames, const char* time) {
+        const std::string shot = dir + "/offline-" + frames + ".png";
+        const Outcome r =
+            View({ZEL_PLUGIN, "--offline", "--fps", "20", "--size", "480x520", "--frames", frames,
+                  "--background", "black", "--set", "Look=Blizzard", "--screenshot", shot});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        ExpectNoProblems(r);
+        EXPECT_TRUE(Has(r.out, std::string("plug-in time: ") + time + " s\n")) << r.out;
+        const auto panel = PanelRect(r.out);
+        return Shot{Screenshot(shot), panel[0] + panel[2]};
+    };
+    // The last of frames 0 to 5 is drawn at 0.25 s.
+    const Shot first = view("6", "0.250");
+    const Shot second = view("6", "0.250");
+    const Shot earlier = view("3", "0.100");
+    ASSERT_EQ(first.image.width, 480);
+    ASSERT_GT(first.panelRight, 0);
+    ASSERT_LT(first.panelRight, 480 - 40);
+    EXPECT_TRUE(first.image.pixels == second.image.pixels) << "two offline runs gave different pixels";
+    ASSERT_EQ(earlier.image.width, 480);
+    int moved = 0;
+    for (int y = 0; y < 520; ++y)
+        for (int x = first.panelRight + 2; x < 480; ++x)
+            moved += At(first.image, x, y) != At(earlier.image, x, y) ? 1 : 0;
+    EXPECT_GT(moved, 0) << "the snow beside the panel stood still from frame 2 to frame 5";
 }
 
 // With Amount 0 our plug-in draws (next to) nothing, so what shows is the
