@@ -15,4 +15,9 @@ namespace host {
 // by the loader.
 bool ProbeModule(const std::string& path, std::string* why);
 
+// Windows has no fork: the probe's child is the tool itself, started again
+// with a flag of its own. main calls this first; in such a run it probes and
+// ends the process, elsewhere (and on other systems) it returns at once.
+void ServeModuleProbe(int argc, char** argv);
+
 } // namespace host

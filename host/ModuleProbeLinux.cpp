@@ -81,6 +81,10 @@ bool Await(pid_t child, int report, char* stage, int* status) {
 
 } // namespace
 
+void ServeModuleProbe(int, char**) {
+    // The child is a fork of the tool; no run of its own.
+}
+
 bool ProbeModule(const std::string& path, std::string* why) {
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (!CheckModuleFile(file, nullptr))

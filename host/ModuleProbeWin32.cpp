@@ -1,9 +1,194 @@
-// Windows: no probe yet; the pre-check and LoadLibrary's own error are all.
+// The probe on Windows: with no fork, the tool starts itself again with
+// ProbeChildFlag, and main hands that run to ServeModuleProbe, which loads the
+// module, describes it and unloads it. As on Linux, the child tells its
+// progress through a pipe, one byte a stage, so that a crash is placed in the
+// loader, the plug-in's calls or its unload.
 #include "host/ModuleProbe.h"
+
+#include "host/Description.h"
+#include "host/Module.h"
+#include "host/ModuleCheck.h"
+#include "host/Plugin.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace host {
 
-bool ProbeModule(const std::string&, std::string*) {
+namespace {
+
+// A module's constructors may take a while; far more than this is a hang.
+constexpr DWORD LoadLimitMs = 30000;
+
+constexpr char ProbeChildFlag[] = "--ffgl-host-module-probe";
+
+enum Stage : char { Started = 's', Loaded = 'l', Described = 'd', Unloaded = 'u' };
+
+void Tell(HANDLE report, Stage stage) {
+    const char byte = stage;
+    DWORD wrote = 0;
+    WriteFile(report, &byte, 1, &wrote, nullptr);
+}
+
+// Ends the child with the exception's code before the system's handler runs:
+// Wine would start its debugger, Windows Error Reporting might wait.
+LONG WINAPI EndByException(EXCEPTION_POINTERS* e) {
+    TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// What `info` asks of a module: loaded, described (initialise, every
+// parameter, deinitialise) and unloaded.
+[[noreturn]] void Child(const std::string& path, HANDLE report) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(EndByException);
+    Tell(report, Started);
+    std::unique_ptr<Module> module = Module::Load(path, nullptr);
+    if (!module)
+        ExitProcess(1); // the real load says why
+    Tell(report, Loaded);
+    const Plugin plugin(*module);
+    if (Describe(plugin, nullptr))
+        plugin.Deinitialise();
+    Tell(report, Described);
+    module.reset();
+    Tell(report, Unloaded);
+    // exit, not ExitProcess: a handler the module left behind runs at the
+    // tool's exit too.
+    std::exit(0);
+}
+
+// One argument as the C runtime splits a command line: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++slashes;
+        } else {
+            quoted.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+            slashes = 0;
+        }
+        quoted += c;
+    }
+    quoted.append(slashes, L'\\');
+    return quoted + L"\"";
+}
+
+// The path as the A functions read it, for the child's command line.
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// Starts this program as the probe's child, its output to NUL (the module's
+// own output would show twice) and report inherited.
+bool Start(const std::string& path, HANDLE report, PROCESS_INFORMATION* process) {
+    std::vector<wchar_t> self(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (length == 0 || length >= self.size())
+        return false;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inherit, OPEN_EXISTING, 0, nullptr);
+    const std::wstring line = Quoted(std::wstring(self.data(), length)) + L" " + Wide(ProbeChildFlag) + L" " +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " +
+                              Quoted(Wide(path));
+    std::vector<wchar_t> commandLine(line.begin(), line.end());
+    commandLine.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = null;
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, nullptr, &startup, process);
+    if (null != INVALID_HANDLE_VALUE)
+        CloseHandle(null);
+    return started != 0;
+}
+
+std::string Hex(DWORD code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
+    return text;
+}
+
+// The last stage the child told, once every writer is gone.
+char LastStage(HANDLE report) {
+    char stage = 0, bytes[16];
+    DWORD got = 0;
+    while (ReadFile(report, bytes, sizeof bytes, &got, nullptr) && got > 0)
+        stage = bytes[got - 1];
+    return stage;
+}
+
+} // namespace
+
+void ServeModuleProbe(int argc, char** argv) {
+    if (argc != 4 || std::strcmp(argv[1], ProbeChildFlag) != 0)
+        return;
+    Child(argv[3],
+          reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
+}
+
+bool ProbeModule(const std::string& path, std::string* why) {
+    if (!CheckModuleFile(path, nullptr))
+        return true;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return true; // no probe; the load goes ahead as without one
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    PROCESS_INFORMATION process = {};
+    const bool started = Start(path, writeEnd, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return true;
+    }
+    CloseHandle(process.hThread);
+    const bool ended = WaitForSingleObject(process.hProcess, LoadLimitMs) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    const char stage = LastStage(readEnd);
+    CloseHandle(readEnd);
+    if (!ended) {
+        *why = "the module did not finish loading in " + std::to_string(LoadLimitMs / 1000) + " s";
+        return false;
+    }
+    // A child that never started the probe (another program linked this)
+    // found nothing out.
+    if (stage == 0)
+        return true;
+    // An exception code (0xC0000005, an access violation, say) has its two
+    // top bits set; exit codes do not.
+    if ((code & 0xC0000000u) == 0xC0000000u) {
+        const std::string exception = "(exception " + Hex(code) + ")";
+        *why = stage == Started  ? "the module crashed the system loader " + exception
+               : stage == Loaded ? "the module crashed when first called " + exception
+                                 : "the module crashed when unloaded or at exit " + exception;
+        return false;
+    }
+    // 0: fine; 1: the load failed in a way the real one reports. Anything
+    // else before the unload is the module ending the process (abort's 3),
+    // which would end the tool.
+    if (code > 1 && stage != Unloaded) {
+        *why = "the module made the system loader exit with status " + std::to_string(code);
+        return false;
+    }
     return true;
 }
 

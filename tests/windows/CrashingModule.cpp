@@ -1,0 +1,23 @@
+// DLLs that pass the pre-check (a PE with a plugMain) and then end the process
+// that loads them: the probe's child dies, the tool reports it and lives.
+// CRASH_IN_LOADER fails fast in DllMain (an access violation there the system
+// loader would catch and turn into a failed load); otherwise plugMain's first
+// call writes through a null pointer.
+#include <windows.h>
+
+extern "C" __declspec(dllexport) unsigned plugMain(unsigned, void*, unsigned) {
+#ifndef CRASH_IN_LOADER
+    *static_cast<volatile int*>(nullptr) = 1;
+#endif
+    return 0;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+#ifdef CRASH_IN_LOADER
+    if (reason == DLL_PROCESS_ATTACH)
+        RaiseFailFastException(nullptr, nullptr, 0);
+#else
+    (void)reason;
+#endif
+    return TRUE;
+}
