@@ -1,25 +1,34 @@
 // The debug callback runs on the calling thread because output is synchronous,
-// so each thread keeps its own message list, for the context it has current,
-// and needs no lock.
+// so messages are kept per thread, for the context it has current. Not in a
+// thread_local: MinGW-w64 runs thread_local destructors after the thread's
+// emulated TLS block is gone, and a host thread ending then crashes.
 #include "host/GlDebug.h"
 
 #include <GL/glew.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace host {
 
 namespace {
 
-std::vector<std::string>& Errors() {
-    thread_local std::vector<std::string> errors;
-    return errors;
+std::mutex errorsLock;
+std::map<std::thread::id, std::vector<std::string>> errorsByThread;
+
+void AddError(std::string message) {
+    const std::lock_guard<std::mutex> hold(errorsLock);
+    errorsByThread[std::this_thread::get_id()].push_back(std::move(message));
 }
 
 void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei length,
                                const GLchar* message, const void*) {
     if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH)
         return;
-    Errors().emplace_back(message,
-                          length > 0 ? static_cast<size_t>(length) : std::char_traits<char>::length(message));
+    AddError(std::string(message,
+                         length > 0 ? static_cast<size_t>(length) : std::char_traits<char>::length(message)));
 }
 
 } // namespace
@@ -34,8 +43,12 @@ void EnableGlDebug() {
 }
 
 std::vector<std::string> TakeGlErrors() {
-    std::vector<std::string> taken;
-    taken.swap(Errors());
+    const std::lock_guard<std::mutex> hold(errorsLock);
+    const auto found = errorsByThread.find(std::this_thread::get_id());
+    if (found == errorsByThread.end())
+        return {};
+    std::vector<std::string> taken = std::move(found->second);
+    errorsByThread.erase(found);
     return taken;
 }
 
