@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,22 +62,45 @@ void Tell(int report, Stage stage) {
     std::exit(0);
 }
 
-// Waits for the child, reading its stages; false when it outlived the limit.
-bool Await(pid_t child, int report, char* stage, int* status) {
-    for (int waited = 0; waited < LoadLimitMs; waited += 10) {
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+enum class Wait { Ended, TimedOut, Lost };
+
+// Waits for the child, reading its stages, against the clock: once the child
+// has closed its end, poll returns at once, so counting its rounds would
+// take a slow exit (a leak checker's, say) for a hang.
+Wait Await(pid_t child, int report, char* stage, int* status) {
+    const std::int64_t deadline = NowMs() + LoadLimitMs;
+    bool open = true;
+    for (;;) {
         char byte = 0;
-        while (read(report, &byte, 1) == 1)
+        ssize_t got = 0;
+        while ((got = read(report, &byte, 1)) == 1)
             *stage = byte;
+        if (got == 0)
+            open = false;
         const pid_t r = waitpid(child, status, WNOHANG);
-        if (r == child || (r < 0 && errno != EINTR)) {
+        if (r == child) {
             while (read(report, &byte, 1) == 1)
                 *stage = byte;
-            return r == child;
+            return Wait::Ended;
         }
-        pollfd p{report, POLLIN, 0};
-        poll(&p, 1, 10);
+        if (r < 0 && errno != EINTR)
+            return Wait::Lost; // reaped elsewhere: its status is gone
+        if (NowMs() >= deadline)
+            return Wait::TimedOut;
+        if (open) {
+            pollfd p{report, POLLIN, 0};
+            poll(&p, 1, 10);
+        } else {
+            const timespec pause{0, 2000000};
+            nanosleep(&pause, nullptr);
+        }
     }
-    return false;
 }
 
 } // namespace
@@ -104,9 +128,11 @@ bool ProbeModule(const std::string& path, std::string* why) {
     }
     char stage = 0;
     int status = 0;
-    const bool ended = Await(child, pipe[0], &stage, &status);
+    const Wait wait = Await(child, pipe[0], &stage, &status);
     close(pipe[0]);
-    if (!ended) {
+    if (wait == Wait::Lost)
+        return true; // nothing learned; the load goes ahead as without a probe
+    if (wait == Wait::TimedOut) {
         kill(child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
