@@ -2,6 +2,7 @@
 // unload it. The child tells its progress through a pipe, one byte a stage,
 // so that a crash is placed in the loader, the plug-in's calls or its unload.
 #include "host/ModuleProbe.h"
+#include "host/ModuleProbeStages.h"
 
 #include "host/Description.h"
 #include "host/Module.h"
@@ -27,9 +28,7 @@ namespace {
 // A module's constructors may take a while; far more than this is a hang.
 constexpr int LoadLimitMs = 30000;
 
-enum Stage : char { Loaded = 'l', Described = 'd', Unloaded = 'u' };
-
-void Tell(int report, Stage stage) {
+void Tell(int report, ProbeStage stage) {
     const char byte = stage;
     (void)!write(report, &byte, 1);
 }
@@ -47,19 +46,7 @@ void Tell(int report, Stage stage) {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
     }
-    std::unique_ptr<Module> module = Module::Load(path, nullptr);
-    if (!module)
-        _exit(1); // the real load says why
-    Tell(report, Loaded);
-    const Plugin plugin(*module);
-    if (Describe(plugin, nullptr))
-        plugin.Deinitialise();
-    Tell(report, Described);
-    module.reset();
-    Tell(report, Unloaded);
-    // exit, not _exit: a handler the module left behind runs at the tool's
-    // exit too. Standard output is /dev/null here, so nothing shows twice.
-    std::exit(0);
+    RunProbeStages(path, [report](ProbeStage stage) { Tell(report, stage); });
 }
 
 std::int64_t NowMs() {
@@ -142,9 +129,9 @@ bool ProbeModule(const std::string& path, std::string* why) {
     if (WIFSIGNALED(status)) {
         const int s = WTERMSIG(status);
         const std::string signal = std::to_string(s) + ", " + strsignal(s);
-        *why = stage == 0        ? "the module crashed the system loader (signal " + signal + ")"
-               : stage == Loaded ? "the module crashed when first called (signal " + signal + ")"
-                                 : "the module crashed when unloaded or at exit (signal " + signal + ")";
+        *why = stage == 0             ? "the module crashed the system loader (signal " + signal + ")"
+               : stage == ProbeLoaded ? "the module crashed when first called (signal " + signal + ")"
+                                      : "the module crashed when unloaded or at exit (signal " + signal + ")";
         return false;
     }
     // 0: fine; 1: the load failed in a way the real one reports. Anything
@@ -152,7 +139,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
     // detected" exits 127), which would end the tool.
     // After the unload, the exit's own status (a leak checker's, say) is not
     // the module's.
-    if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && stage != Unloaded) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && stage != ProbeUnloaded) {
         *why = "the module made the system loader exit with status " + std::to_string(WEXITSTATUS(status));
         return false;
     }

@@ -4,6 +4,7 @@
 // progress through a pipe, one byte a stage, so that a crash is placed in the
 // loader, the plug-in's calls or its unload.
 #include "host/ModuleProbe.h"
+#include "host/ModuleProbeStages.h"
 
 #include "host/Description.h"
 #include "host/Module.h"
@@ -27,9 +28,7 @@ constexpr DWORD LoadLimitMs = 30000;
 
 constexpr char ProbeChildFlag[] = "--ffgl-host-module-probe";
 
-enum Stage : char { Started = 's', Loaded = 'l', Described = 'd', Unloaded = 'u' };
-
-void Tell(HANDLE report, Stage stage) {
+void Tell(HANDLE report, ProbeStage stage) {
     const char byte = stage;
     DWORD wrote = 0;
     WriteFile(report, &byte, 1, &wrote, nullptr);
@@ -47,20 +46,8 @@ LONG WINAPI EndByException(EXCEPTION_POINTERS* e) {
 [[noreturn]] void Child(const std::string& path, HANDLE report) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(EndByException);
-    Tell(report, Started);
-    std::unique_ptr<Module> module = Module::Load(path, nullptr);
-    if (!module)
-        ExitProcess(1); // the real load says why
-    Tell(report, Loaded);
-    const Plugin plugin(*module);
-    if (Describe(plugin, nullptr))
-        plugin.Deinitialise();
-    Tell(report, Described);
-    module.reset();
-    Tell(report, Unloaded);
-    // exit, not ExitProcess: a handler the module left behind runs at the
-    // tool's exit too.
-    std::exit(0);
+    Tell(report, ProbeStarted);
+    RunProbeStages(path, [report](ProbeStage stage) { Tell(report, stage); });
 }
 
 // One argument as the C runtime splits a command line: quoted, with the
@@ -177,15 +164,15 @@ bool ProbeModule(const std::string& path, std::string* why) {
     // top bits set; exit codes do not.
     if ((code & 0xC0000000u) == 0xC0000000u) {
         const std::string exception = "(exception " + Hex(code) + ")";
-        *why = stage == Started  ? "the module crashed the system loader " + exception
-               : stage == Loaded ? "the module crashed when first called " + exception
-                                 : "the module crashed when unloaded or at exit " + exception;
+        *why = stage == ProbeStarted  ? "the module crashed the system loader " + exception
+               : stage == ProbeLoaded ? "the module crashed when first called " + exception
+                                      : "the module crashed when unloaded or at exit " + exception;
         return false;
     }
     // 0: fine; 1: the load failed in a way the real one reports. Anything
     // else before the unload is the module ending the process (abort's 3),
     // which would end the tool.
-    if (code > 1 && stage != Unloaded) {
+    if (code > 1 && stage != ProbeUnloaded) {
         *why = "the module made the system loader exit with status " + std::to_string(code);
         return false;
     }
