@@ -2,7 +2,7 @@
 // reason to report. Checks only what the loader relies on before it maps the
 // file; the loader does the rest.
 #include "host/ModuleCheck.h"
-#include "host/WindowsErrorWin32.h"
+#include "host/WindowsTextWin32.h"
 
 #include <windows.h>
 
@@ -63,18 +63,6 @@ bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
 }
 
 } // namespace
-
-std::string WindowsErrorText(unsigned long code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
-        result.pop_back();
-    return result;
-}
 
 bool CheckModuleFile(const std::string& path, std::string* why) {
     auto fail = [&](const std::string& reason) {

@@ -10,6 +10,7 @@
 #include "host/Module.h"
 #include "host/ModuleCheck.h"
 #include "host/Plugin.h"
+#include "host/WindowsTextWin32.h"
 
 #include <windows.h>
 
@@ -50,32 +51,6 @@ LONG WINAPI EndByException(EXCEPTION_POINTERS* e) {
     RunProbeStages(path, [report](ProbeStage stage) { Tell(report, stage); });
 }
 
-// One argument as the C runtime splits a command line: quoted, with the
-// backslashes before a quote doubled.
-std::wstring Quoted(const std::wstring& argument) {
-    std::wstring quoted = L"\"";
-    size_t slashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++slashes;
-        } else {
-            quoted.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
-            slashes = 0;
-        }
-        quoted += c;
-    }
-    quoted.append(slashes, L'\\');
-    return quoted + L"\"";
-}
-
-// The path as the A functions read it, for the child's command line.
-std::wstring Wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // Starts this program as the probe's child, its output to NUL (the module's
 // own output would show twice) and report inherited.
 bool Start(const std::string& path, HANDLE report, PROCESS_INFORMATION* process) {
@@ -86,9 +61,9 @@ bool Start(const std::string& path, HANDLE report, PROCESS_INFORMATION* process)
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               &inherit, OPEN_EXISTING, 0, nullptr);
-    const std::wstring line = Quoted(std::wstring(self.data(), length)) + L" " + Wide(ProbeChildFlag) + L" " +
-                              std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " +
-                              Quoted(Wide(path));
+    const std::wstring line =
+        QuotedArgument(std::wstring(self.data(), length)) + L" " + Utf16(ProbeChildFlag) + L" " +
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " + QuotedArgument(Utf16(path));
     std::vector<wchar_t> commandLine(line.begin(), line.end());
     commandLine.push_back(L'\0');
     STARTUPINFOW startup = {};

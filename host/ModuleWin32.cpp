@@ -4,7 +4,7 @@
 #include "host/Module.h"
 
 #include "host/ModuleCheck.h"
-#include "host/WindowsErrorWin32.h"
+#include "host/WindowsTextWin32.h"
 
 #include <windows.h>
 
