@@ -25,9 +25,6 @@ namespace host {
 
 namespace {
 
-// A module's constructors may take a while; far more than this is a hang.
-constexpr int LoadLimitMs = 30000;
-
 void Tell(int report, ProbeStage stage) {
     const char byte = stage;
     (void)!write(report, &byte, 1);
@@ -60,8 +57,8 @@ enum class Wait { Ended, TimedOut, Lost };
 // Waits for the child, reading its stages, against the clock: once the child
 // has closed its end, poll returns at once, so counting its rounds would
 // take a slow exit (a leak checker's, say) for a hang.
-Wait Await(pid_t child, int report, char* stage, int* status) {
-    const std::int64_t deadline = NowMs() + LoadLimitMs;
+Wait Await(pid_t child, int report, int limitMs, char* stage, int* status) {
+    const std::int64_t deadline = NowMs() + limitMs;
     bool open = true;
     for (;;) {
         char byte = 0;
@@ -96,7 +93,7 @@ void ServeModuleProbe(int, char**) {
     // The child is a fork of the tool; no run of its own.
 }
 
-bool ProbeModule(const std::string& path, std::string* why) {
+bool ProbeModule(const std::string& path, std::string* why, int limitMs) {
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (!CheckModuleFile(file, nullptr))
         return true;
@@ -115,7 +112,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
     }
     char stage = 0;
     int status = 0;
-    const Wait wait = Await(child, pipe[0], &stage, &status);
+    const Wait wait = Await(child, pipe[0], limitMs, &stage, &status);
     close(pipe[0]);
     if (wait == Wait::Lost)
         return true; // nothing learned; the load goes ahead as without a probe
@@ -123,7 +120,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
         kill(child, SIGKILL);
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        *why = "the module did not finish loading in " + std::to_string(LoadLimitMs / 1000) + " s";
+        *why = "the module did not finish loading in " + std::to_string(limitMs / 1000) + " s";
         return false;
     }
     if (WIFSIGNALED(status)) {
@@ -134,16 +131,8 @@ bool ProbeModule(const std::string& path, std::string* why) {
                                       : "the module crashed when unloaded or at exit (signal " + signal + ")";
         return false;
     }
-    // 0: fine; 1: the load failed in a way the real one reports. Anything
-    // else is the loader ending the process (ld.so's "Inconsistency
-    // detected" exits 127), which would end the tool.
-    // After the unload, the exit's own status (a leak checker's, say) is not
-    // the module's.
-    if (WIFEXITED(status) && WEXITSTATUS(status) > 1 && stage != ProbeUnloaded) {
-        *why = "the module made the system loader exit with status " + std::to_string(WEXITSTATUS(status));
-        return false;
-    }
-    return true;
+    *why = EndedEarly(stage, static_cast<unsigned long>(WEXITSTATUS(status)));
+    return why->empty();
 }
 
 } // namespace host

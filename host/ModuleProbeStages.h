@@ -8,12 +8,25 @@
 
 namespace host {
 
-enum ProbeStage : char { ProbeStarted = 's', ProbeLoaded = 'l', ProbeDescribed = 'd', ProbeUnloaded = 'u' };
+enum ProbeStage : char {
+    ProbeStarted = 's',
+    ProbeRefused = 'r', // the load failed as the real one will report it
+    ProbeLoaded = 'l',
+    ProbeDescribed = 'd',
+    ProbeUnloaded = 'u',
+};
 
 // Loads path as `info` does (load, describe, unload), telling each stage,
 // and ends the process: 1 when the load failed (the real load says why), else
 // through exit, so that a handler the module left behind runs as it would at
 // the tool's own exit.
 [[noreturn]] void RunProbeStages(const std::string& path, const std::function<void(ProbeStage)>& tell);
+
+// Why a child that exited with status, stage its last report (0: none),
+// stopped the load; empty when it ended as RunProbeStages ends. Any other end
+// is the module or the loader ending the process (ld.so's "Inconsistency
+// detected" exits 127, a damaged DLL's handler overflowing its stack makes
+// Wine exit 1, a constructor may call exit), which would end the tool.
+std::string EndedEarly(char stage, unsigned long status);
 
 } // namespace host

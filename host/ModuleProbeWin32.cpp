@@ -24,9 +24,6 @@ namespace host {
 
 namespace {
 
-// A module's constructors may take a while; far more than this is a hang.
-constexpr DWORD LoadLimitMs = 30000;
-
 constexpr char ProbeChildFlag[] = "--ffgl-host-module-probe";
 
 void Tell(HANDLE report, ProbeStage stage) {
@@ -101,7 +98,7 @@ void ServeModuleProbe(int argc, char** argv) {
           reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
 }
 
-bool ProbeModule(const std::string& path, std::string* why) {
+bool ProbeModule(const std::string& path, std::string* why, int limitMs) {
     if (!CheckModuleFile(path, nullptr))
         return true;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -117,7 +114,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
         return true;
     }
     CloseHandle(process.hThread);
-    const bool ended = WaitForSingleObject(process.hProcess, LoadLimitMs) == WAIT_OBJECT_0;
+    const bool ended = WaitForSingleObject(process.hProcess, static_cast<DWORD>(limitMs)) == WAIT_OBJECT_0;
     if (!ended) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -128,7 +125,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
     const char stage = LastStage(readEnd);
     CloseHandle(readEnd);
     if (!ended) {
-        *why = "the module did not finish loading in " + std::to_string(LoadLimitMs / 1000) + " s";
+        *why = "the module did not finish loading in " + std::to_string(limitMs / 1000) + " s";
         return false;
     }
     // A child that never started the probe (another program linked this)
@@ -144,14 +141,9 @@ bool ProbeModule(const std::string& path, std::string* why) {
                                       : "the module crashed when unloaded or at exit " + exception;
         return false;
     }
-    // 0: fine; 1: the load failed in a way the real one reports. Anything
-    // else before the unload is the module ending the process (abort's 3),
-    // which would end the tool.
-    if (code > 1 && stage != ProbeUnloaded) {
-        *why = "the module made the system loader exit with status " + std::to_string(code);
-        return false;
-    }
-    return true;
+    // abort's 3, say.
+    *why = EndedEarly(stage, code);
+    return why->empty();
 }
 
 } // namespace host

@@ -1,36 +1,109 @@
 #!/usr/bin/env python3
-"""Flips one bit at a time in a module's ELF header and program-header table
-and runs `ffgl-host info` on each copy: every run must end in a clear exit
-(0, or 4 with a reason), never a crash or a hang of the tool.
+"""Flips one bit at a time in a module's headers and runs `ffgl-host info` on
+each copy: every run must end in a clear exit (0, or 4 with a reason), never a
+crash or a hang of the tool.
 
-    flip-sweep.py FFGL_HOST MODULE [--count N] [--seed S] [--keep DIR]
+    flip-sweep.py FFGL_HOST MODULE [--count N] [--seed S] [--jobs J]
+                  [--flip OFFSET.BIT ...] [--run WRAPPER] [--timeout SECONDS]
+                  [--keep DIR]
 
-Prints the count of each outcome and exits 1 when any run crashed, hung or
-exited with a code other than 0 or 4."""
+An ELF module (Linux) is flipped within its ELF header and program-header
+table; a PE module (a Windows DLL) within its DOS header, and from its PE
+signature to the end of its section table (COFF header, optional header and
+section table). --flip adds a given flip to the random ones, a flip that once
+failed, say. --run starts each run through a wrapper, the build's
+wine-run.sh for ffgl-host.exe. A run is a hang when it outlasts --timeout,
+which must exceed the probe's own 30 s limit.
+
+Prints the count of each outcome and of each reason given, and exits 1 when
+any run crashed, hung, exited with a code other than 0 or 4, or exited 4
+without a reason."""
 import argparse
 import collections
+import concurrent.futures
 import os
 import random
+import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 
-def header_span(data):
-    """Bytes from the start of the file to the end of the program headers."""
-    if data[:4] != b"\x7fELF" or data[4] != 2:
+def elf_spans(data):
+    """The ELF header and the program headers: the file's start to their end."""
+    if data[4] != 2:
         sys.exit("flip-sweep: a 64-bit ELF module is needed")
     phoff, = struct.unpack_from("<Q", data, 0x20)
     phentsize, phnum = struct.unpack_from("<HH", data, 0x36)
-    return phoff + phentsize * phnum
+    return [(0, phoff + phentsize * phnum)]
 
 
-def outcome(code):
+def pe_spans(data):
+    """The DOS header, and the PE signature to the section table's end (the
+    DOS stub between them is never read by the loader)."""
+    pe_at, = struct.unpack_from("<I", data, 0x3C)
+    if data[pe_at:pe_at + 4] != b"PE\0\0":
+        sys.exit("flip-sweep: no PE header in the module")
+    sections, = struct.unpack_from("<H", data, pe_at + 6)
+    optional_size, = struct.unpack_from("<H", data, pe_at + 20)
+    return [(0, 64), (pe_at, pe_at + 24 + optional_size + 40 * sections)]
+
+
+def spans(data):
+    if data[:4] == b"\x7fELF":
+        return "ELF", elf_spans(data)
+    if data[:2] == b"MZ":
+        return "PE", pe_spans(data)
+    sys.exit("flip-sweep: the module is neither ELF nor PE")
+
+
+def pick(rng, ranges):
+    """A uniformly random offset within the ranges."""
+    at = rng.randrange(sum(end - start for start, end in ranges))
+    for start, end in ranges:
+        if at < end - start:
+            return start + at
+        at -= end - start
+    raise AssertionError("unreachable")
+
+
+def run_one(command, timeout):
+    """Exit code (negative: the signal; None: a hang) and standard error. A
+    hang's whole process group goes, Wine's processes with it."""
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             start_new_session=True)
+    try:
+        _, err = child.communicate(timeout=timeout)
+        return child.returncode, err.decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL)
+        child.communicate()
+        return None, ""
+
+
+def reason(err, path):
+    """The tool's last line with the copy's path and the offsets and sizes
+    taken out, so that like reasons count together."""
+    lines = err.strip().splitlines()
+    if not lines:
+        return ""
+    line = lines[-1].replace(path, "MODULE").replace(path.replace("/", "\\"), "MODULE")
+    line = re.sub(r"^ffgl-host: cannot load MODULE: (MODULE: )?", "", line)
+    return re.sub(r"\b\d{3,}\b", "N", line)
+
+
+def outcome(code, err):
+    if code is None:
+        return "hang (timeout)"
     if code < 0:
         return "signal %d" % -code
-    return {0: "exit 0", 4: "exit 4", 124: "hang (timeout)"}.get(code, "exit %d" % code)
+    if code == 4 and not err.strip():
+        return "exit 4, no reason"
+    return "exit %d" % code
 
 
 def main():
@@ -39,45 +112,62 @@ def main():
     parser.add_argument("module")
     parser.add_argument("--count", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=24)
+    parser.add_argument("--jobs", type=int, default=1, help="runs at once")
+    parser.add_argument("--flip", action="append", default=[], metavar="OFFSET.BIT",
+                        help="a flip to run besides the random ones")
+    parser.add_argument("--run", help="a program that runs each command line (wine-run.sh)")
+    parser.add_argument("--timeout", type=float, default=60, help="seconds before a run is a hang")
     parser.add_argument("--keep", help="copy every copy that failed the sweep here")
     args = parser.parse_args()
 
     original = open(args.module, "rb").read()
-    span = header_span(original)
+    kind, ranges = spans(original)
+    extension = os.path.splitext(args.module)[1]
     rng = random.Random(args.seed)
-    counts = collections.Counter()
-    bad = []
+    flips = []
+    for _ in range(args.count):
+        offset = pick(rng, ranges)
+        flips.append((offset, rng.randrange(8)))
+    for given in args.flip:
+        offset, _, bit = given.partition(".")
+        flips.append((int(offset, 0), int(bit)))
     scratch = tempfile.mkdtemp(prefix="flip-sweep-")
+
+    def sweep(flip):
+        offset, bit = flip
+        data = bytearray(original)
+        data[offset] ^= 1 << bit
+        path = os.path.join(scratch, "flip-%d-%d%s" % (offset, bit, extension))
+        with open(path, "wb") as f:
+            f.write(data)
+        code, err = run_one(([args.run] if args.run else []) + [args.host, "info", path], args.timeout)
+        what = outcome(code, err)
+        if what not in ("exit 0", "exit 4") and args.keep:
+            os.makedirs(args.keep, exist_ok=True)
+            shutil.copy(path, args.keep)
+        os.remove(path)
+        return offset, bit, what, reason(err, path)
+
+    started = time.monotonic()
     try:
-        for n in range(args.count):
-            offset = rng.randrange(span)
-            bit = rng.randrange(8)
-            data = bytearray(original)
-            data[offset] ^= 1 << bit
-            path = os.path.join(scratch, "flip-%d-%d.so" % (offset, bit))
-            with open(path, "wb") as f:
-                f.write(data)
-            try:
-                run = subprocess.run([args.host, "info", path], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, timeout=20)
-                code, err = run.returncode, run.stderr.decode(errors="replace")
-            except subprocess.TimeoutExpired:
-                code, err = 124, ""
-            counts[outcome(code)] += 1
-            if code not in (0, 4):
-                bad.append((offset, bit, outcome(code), err.strip().splitlines()[-1:] or [""]))
-                if args.keep:
-                    os.makedirs(args.keep, exist_ok=True)
-                    shutil.copy(path, args.keep)
-            os.remove(path)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            results = list(pool.map(sweep, flips))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    print("flip-sweep: seed %d, %d flips within the first %d bytes of %s" %
-          (args.seed, args.count, span, os.path.basename(args.module)))
+    seconds = time.monotonic() - started
+
+    counts = collections.Counter(what for _, _, what, _ in results)
+    reasons = collections.Counter(why for _, _, what, why in results if what == "exit 4")
+    bad = [r for r in results if r[2] not in ("exit 0", "exit 4")]
+    print("flip-sweep: seed %d, %d flips of %s's %s headers (bytes %s), %d at once, %.0f s" %
+          (args.seed, len(flips), os.path.basename(args.module), kind,
+           ", ".join("%d-%d" % (start, end - 1) for start, end in ranges), args.jobs, seconds))
     for name, count in sorted(counts.items()):
-        print("  %-16s %d" % (name, count))
-    for offset, bit, what, last in bad[:20]:
-        print("  byte %d bit %d: %s %s" % (offset, bit, what, last[0]))
+        print("  %-18s %d" % (name, count))
+    for why, count in reasons.most_common():
+        print("    %5d  %s" % (count, why))
+    for offset, bit, what, why in bad[:20]:
+        print("  byte %d bit %d: %s %s" % (offset, bit, what, why))
     return 1 if bad else 0
 
 

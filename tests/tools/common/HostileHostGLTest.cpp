@@ -247,6 +247,8 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
         {"", {"view", "@/first-load-gone.so", "--frames", "1"}, 4, "crashed the system loader"},
         {"", {"check", "@/first-load-gone.so"}, 4, "crashed the system loader"},
         {"", {"info", "@/constants-gone.so"}, 4, "the module crashed when first called (signal 11"},
+        // Its exit status is that of a refused load, but the child said no such thing.
+        {"", {"info", EXITING_MODULE}, 4, "the module made the system loader exit with status 1"},
         {"", {"info", "@/overlap.so"}, 4, "damaged: its loadable segments overlap or are out of order"},
         {"",
          {"info", "@/writable-gone.so"},
