@@ -133,11 +133,12 @@ def main():
         flips.append((int(offset, 0), int(bit)))
     scratch = tempfile.mkdtemp(prefix="flip-sweep-")
 
-    def sweep(flip):
-        offset, bit = flip
+    def sweep(numbered):
+        # Numbered: a flip drawn twice runs twice, each on a file of its own.
+        n, (offset, bit) = numbered
         data = bytearray(original)
         data[offset] ^= 1 << bit
-        path = os.path.join(scratch, "flip-%d-%d%s" % (offset, bit, extension))
+        path = os.path.join(scratch, "%d-flip-%d-%d%s" % (n, offset, bit, extension))
         with open(path, "wb") as f:
             f.write(data)
         code, err = run_one(([args.run] if args.run else []) + [args.host, "info", path], args.timeout)
@@ -151,7 +152,7 @@ def main():
     started = time.monotonic()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            results = list(pool.map(sweep, flips))
+            results = list(pool.map(sweep, enumerate(flips)))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     seconds = time.monotonic() - started

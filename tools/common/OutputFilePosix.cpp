@@ -1,6 +1,8 @@
 // A rename that never replaces: renameat2's RENAME_NOREPLACE on Linux, else a
 // hard link, which fails on an existing name, and the unlink of the old name.
-// File systems with neither (FAT, exFAT) get a lock file in OutputFile.cpp.
+// File systems with neither get a lock file in OutputFile.cpp: FAT and exFAT
+// mounted through FUSE (fusefat, exfat-fuse), for one; the kernel's own vfat
+// and exfat take RENAME_NOREPLACE.
 #include "tools/common/OutputFile.h"
 
 #include <cerrno>

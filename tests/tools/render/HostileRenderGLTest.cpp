@@ -861,4 +861,122 @@ TEST_F(FullDisk, AVideoWhoseTrailerFillsTheDiskIsNotKept) {
             {Path(bin)}, 4096);
 }
 
+// --- a FAT file system ----------------------------------------------------------
+
+// Runs each row inside a private mount namespace (unshare -rm) on a FAT file
+// system of its own (fusefat over an image made by mkfs.fat), whose rename
+// cannot refuse to replace (renameat2 says EINVAL; only a name that exists
+// already the kernel refuses itself, EEXIST) and which has no hard links
+// (EPERM): the final name is claimed with a lock file beside it. The row's
+// files are copied in from "seed" before the command runs and out to "left"
+// after it.
+class FatDisk : public HostileRender {
+  protected:
+    void SetUp() override {
+        HostileRender::SetUp();
+        image = scratch / "fat.img";
+        const testsupport::Outcome made = testsupport::Run({"mkfs.fat", "-C", image.string(), "8192"});
+        if (made.exitCode != 0)
+            GTEST_SKIP() << "no mkfs.fat (dosfstools): " << made.err;
+        fs::create_directories(scratch / "probe");
+        const testsupport::Outcome probe =
+            testsupport::Run({"unshare", "-rm", "sh", "-c",
+                              "fusefat -o rw+ '" + image.string() + "' '" + (scratch / "probe").string() +
+                                  "' && umount '" + (scratch / "probe").string() + "'"});
+        if (probe.exitCode != 0)
+            GTEST_SKIP() << "no FAT mount here (unshare -rm, fusefat, /dev/fuse): " << probe.err;
+    }
+    // ffmpeg: a fake ffmpeg's body, first on PATH; empty for none.
+    void RunFat(const std::vector<std::pair<HostileRow, std::string>>& rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const HostileRow& row = rows[i].first;
+            const fs::path dir = scratch / ("row" + std::to_string(i));
+            const fs::path disk = dir / "disk", seed = dir / "seed", left = dir / "left";
+            for (const fs::path& d : {disk, seed, left})
+                fs::create_directories(d);
+            fs::copy_file(image, dir / "fat.img");
+            if (row.prepare)
+                row.prepare(seed);
+            std::string command;
+            for (const std::string& a : toolstest::RowArgs(FFGL_HOST, row.args, disk))
+                command += " '" + a + "'";
+            const std::string script = "fusefat -o rw+ '" + (dir / "fat.img").string() + "' '" +
+                                       disk.string() + "' >/dev/null || exit 99; cp -r '" + seed.string() +
+                                       "/.' '" + disk.string() + "/'; " + command + "; rc=$?; cp -r '" +
+                                       disk.string() + "/.' '" + left.string() + "/'; umount '" +
+                                       disk.string() + "'; exit $rc";
+            std::vector<std::string> env;
+            if (!rows[i].second.empty())
+                env.push_back(Path(FakeFfmpeg(dir / "bin", rows[i].second)));
+            testsupport::Child child = testsupport::Start({"unshare", "-rm", "sh", "-c", script}, env);
+            Expect(row, left, testsupport::Wait(child, RowTimeoutSeconds));
+        }
+    }
+    fs::path image;
+};
+
+// Frames claim their names one by one; older ones are replaced only once
+// all the new ones are written.
+TEST_F(FatDisk, FramesAreClaimedWithoutReplacingUnlessOverwriting) {
+    RunFat({
+        {{"frames onto FAT", Render({"--frames", "3", "--out", "@/f"}), 0, "rendered 3 frames",
+          FrameFiles("f", 3)},
+         ""},
+        {{"older frames on FAT overwritten", Render({"--frames", "3", "--out", "@/f", "--overwrite"}), 0,
+          "rendered 3 frames", FrameFiles("f", 3, {"f/notes.txt"}), TenOlderFrames, FramesOfSize(8, 4)},
+         ""},
+    });
+}
+
+TEST_F(FatDisk, ASecondRenderToOneVideoFailsUnlessOverwriting) {
+    const std::string ffmpeg = tools::common::FindOnPath("ffmpeg");
+    const std::string ffprobe = tools::common::FindOnPath("ffprobe");
+    if (ffmpeg.empty() || ffprobe.empty())
+        GTEST_SKIP() << "no ffmpeg and ffprobe on PATH";
+    const std::vector<std::string> video = {"render",   FAKE_PLUGIN, "--size",  "64x64",  "--offline",
+                                            "--frames", "20",        "--video", "@/v.mp4"};
+    std::vector<std::string> overwriting = video;
+    overwriting.push_back("--overwrite");
+    const std::string real = "'" + ffmpeg + "' \"$@\"";
+    // The real ffmpeg, then another run's file under the final name.
+    const std::string another =
+        "for a; do out=${a#file:}; done; " + real + " && printf first > \"$(dirname \"$out\")/v.mp4\"";
+    auto verified = [ffprobe](const fs::path& dir) {
+        std::string error;
+        EXPECT_TRUE(
+            tools::render::VerifyVideo(ffprobe, (dir / "v.mp4").string(), 20, {60, 1}, INT64_MAX, &error))
+            << error;
+    };
+    RunFat({
+        {{"a video onto FAT", video, 0, "rendered 20 frames", {"v.mp4"}, nullptr, verified}, "exec " + real},
+        {{"a second render to one video on FAT",
+          video,
+          1,
+          "v.mp4 appeared while this run wrote it (another run?): that file is kept and this output is not "
+          "(--overwrite replaces it)",
+          {"v.mp4"},
+          nullptr,
+          [](const fs::path& dir) { EXPECT_EQ(testsupport::ReadFile((dir / "v.mp4").string()), "first"); }},
+         another},
+        {{"a second render to one video on FAT, overwriting",
+          overwriting,
+          0,
+          "rendered 20 frames",
+          {"v.mp4"},
+          nullptr,
+          verified},
+         another},
+        // A run that is finishing that name holds its lock; a crashed one
+        // left it, and the message says what to do.
+        {{"a lock file beside the video on FAT",
+          video,
+          1,
+          "another run is finishing " + (scratch / "row3" / "disk" / "v.mp4").string() + " (its lock file " +
+              (scratch / "row3" / "disk" / ".v.mp4.lock").string() + " exists; remove it if no run is)",
+          {".v.mp4.lock"},
+          [](const fs::path& seed) { WriteText(seed / ".v.mp4.lock", ""); }},
+         "exec " + real},
+    });
+}
+
 } // namespace
