@@ -141,7 +141,7 @@ def main():
         path = os.path.join(scratch, "%d-flip-%d-%d%s" % (n, offset, bit, extension))
         with open(path, "wb") as f:
             f.write(data)
-        code, err = run_one(([args.run] if args.run else []) + [args.host, "info", path], args.timeout)
+        code, err = run_one(command + [path], args.timeout)
         what = outcome(code, err)
         if what not in ("exit 0", "exit 4") and args.keep:
             os.makedirs(args.keep, exist_ok=True)
@@ -149,6 +149,12 @@ def main():
         os.remove(path)
         return offset, bit, what, reason(err, path)
 
+    # The intact module first: it must load. Under Wine this also starts the
+    # prefix's server, which parallel first runs would race to start.
+    command = ([args.run] if args.run else []) + [args.host, "info"]
+    code, err = run_one(command + [args.module], args.timeout)
+    if code != 0:
+        sys.exit("flip-sweep: the intact module did not load (%s): %s" % (outcome(code, err), err.strip()))
     started = time.monotonic()
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
