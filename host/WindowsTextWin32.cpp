@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <regex>
+
 namespace host {
 
 std::string WindowsErrorText(unsigned long code) {
@@ -13,7 +15,8 @@ std::string WindowsErrorText(unsigned long code) {
     LocalFree(text);
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
         result.pop_back();
-    return result;
+    // The inserts stay as "%1" (nothing fills them): the caller has named the file.
+    return std::regex_replace(result, std::regex("%[0-9]{1,2}"), "the file");
 }
 
 std::wstring Utf16(const std::string& utf8) {

@@ -8,7 +8,8 @@
 namespace host {
 
 // The system's text for a Windows error code (GetLastError), without the
-// trailing line break; "error N" when it has none.
+// trailing line break, its inserts ("%1 is not a valid Win32 application")
+// read as "the file"; "error N" when it has none.
 std::string WindowsErrorText(unsigned long code);
 
 // UTF-8 to UTF-16 and back. Malformed input becomes U+FFFD, never a failure:

@@ -33,6 +33,14 @@ std::vector<std::string> Split(const std::wstring& line) {
     return split;
 }
 
+// Said after "cannot load PATH:", a system text reads without its inserts.
+TEST(WindowsText, ErrorTextsNameNoInsert) {
+    const std::string text = host::WindowsErrorText(ERROR_BAD_EXE_FORMAT);
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    EXPECT_NE(text.find("the file"), std::string::npos) << text;
+    EXPECT_EQ(host::WindowsErrorText(ERROR_FILE_NOT_FOUND).find('%'), std::string::npos);
+}
+
 TEST(WindowsText, Utf8SurvivesUtf16BothWays) {
     for (const std::string& a : Arguments)
         EXPECT_EQ(host::Utf8(host::Utf16(a)), a);
