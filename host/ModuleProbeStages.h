@@ -25,8 +25,9 @@ enum ProbeStage : char {
 // Why a child that exited with status, stage its last report (0: none),
 // stopped the load; empty when it ended as RunProbeStages ends. Any other end
 // is the module or the loader ending the process (ld.so's "Inconsistency
-// detected" exits 127, a damaged DLL's handler overflowing its stack makes
-// Wine exit 1, a constructor may call exit), which would end the tool.
+// detected" exits 127, a constructor or DllMain may call exit, Wine ends a
+// process whose exception handler overflowed the stack with status 0),
+// which would end the tool.
 std::string EndedEarly(char stage, unsigned long status);
 
 } // namespace host

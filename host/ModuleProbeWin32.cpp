@@ -142,7 +142,8 @@ bool ProbeModule(const std::string& path, std::string* why, int limitMs) {
                                       : "the module crashed when unloaded or at exit " + exception;
         return false;
     }
-    // abort's 3, say.
+    // Ended before the unload without a refused load to report: abort's 3,
+    // say, or the module's own ExitProcess.
     *why = EndedEarly(stage, code);
     return why->empty();
 }

@@ -5,7 +5,7 @@ crash or a hang of the tool.
 
     flip-sweep.py FFGL_HOST MODULE [--count N] [--seed S] [--jobs J]
                   [--flip OFFSET.BIT ...] [--run WRAPPER] [--timeout SECONDS]
-                  [--keep DIR]
+                  [--keep DIR] [--log FILE]
 
 An ELF module (Linux) is flipped within its ELF header and program-header
 table; a PE module (a Windows DLL) within its DOS header, and from its PE
@@ -118,6 +118,7 @@ def main():
     parser.add_argument("--run", help="a program that runs each command line (wine-run.sh)")
     parser.add_argument("--timeout", type=float, default=60, help="seconds before a run is a hang")
     parser.add_argument("--keep", help="copy every copy that failed the sweep here")
+    parser.add_argument("--log", help="write each flip's offset.bit, outcome and reason here")
     args = parser.parse_args()
 
     original = open(args.module, "rb").read()
@@ -163,6 +164,10 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
     seconds = time.monotonic() - started
 
+    if args.log:
+        with open(args.log, "w") as log:
+            for offset, bit, what, why in results:
+                log.write("%d.%d\t%s\t%s\n" % (offset, bit, what, why))
     counts = collections.Counter(what for _, _, what, _ in results)
     reasons = collections.Counter(why for _, _, what, why in results if what == "exit 4")
     bad = [r for r in results if r[2] not in ("exit 0", "exit 4")]

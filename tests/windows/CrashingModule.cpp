@@ -2,9 +2,10 @@
 // that loads them: the probe's child dies, the tool reports it and lives.
 // CRASH_IN_LOADER fails fast in DllMain (an access violation there the system
 // loader would catch and turn into a failed load); EXIT_IN_LOADER ends the
-// process from DllMain with status 1, as Wine does when a damaged DLL's
-// exception handler overflows its stack; otherwise plugMain's first call
-// writes through a null pointer.
+// process from DllMain with status 1, a failed load's status from a load that
+// never failed (Wine, too, ends a process with a plain status when a damaged
+// DLL's exception handler overflows the stack); otherwise plugMain's first
+// call writes through a null pointer.
 #include <windows.h>
 
 extern "C" __declspec(dllexport) unsigned plugMain(unsigned, void*, unsigned) {
