@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Flips one bit at a time in a module's headers and runs `ffgl-host info` on
-each copy: every run must end in a clear exit (0, or 4 with a reason), never a
-crash or a hang of the tool.
+each copy: every run must end in a clear exit (0; 4, not a plug-in it can
+load, with the reason; or 5, the damaged plug-in refused a call, with the
+reason), never a crash or a hang of the tool.
 
     flip-sweep.py FFGL_HOST MODULE [--count N] [--seed S] [--jobs J]
                   [--flip OFFSET.BIT ...] [--run WRAPPER] [--timeout SECONDS]
@@ -16,8 +17,8 @@ wine-run.sh for ffgl-host.exe. A run is a hang when it outlasts --timeout,
 which must exceed the probe's own 30 s limit.
 
 Prints the count of each outcome and of each reason given, and exits 1 when
-any run crashed, hung, exited with a code other than 0 or 4, or exited 4
-without a reason."""
+any run crashed, hung, exited with a code other than 0, 4 or 5, or exited 4
+or 5 without a reason."""
 import argparse
 import collections
 import concurrent.futures
@@ -92,8 +93,11 @@ def reason(err, path):
     if not lines:
         return ""
     line = lines[-1].replace(path, "MODULE").replace(path.replace("/", "\\"), "MODULE")
-    line = re.sub(r"^ffgl-host: cannot load MODULE: (MODULE: )?", "", line)
+    line = re.sub(r"^ffgl-host: (cannot load )?MODULE: (MODULE: )?", "", line)
     return re.sub(r"\b\d{3,}\b", "N", line)
+
+
+CLEAR = ("exit 0", "exit 4", "exit 5")
 
 
 def outcome(code, err):
@@ -101,8 +105,8 @@ def outcome(code, err):
         return "hang (timeout)"
     if code < 0:
         return "signal %d" % -code
-    if code == 4 and not err.strip():
-        return "exit 4, no reason"
+    if code in (4, 5) and not err.strip():
+        return "exit %d, no reason" % code
     return "exit %d" % code
 
 
@@ -144,7 +148,7 @@ def main():
             f.write(data)
         code, err = run_one(command + [path], args.timeout)
         what = outcome(code, err)
-        if what not in ("exit 0", "exit 4") and args.keep:
+        if what not in CLEAR and args.keep:
             os.makedirs(args.keep, exist_ok=True)
             shutil.copy(path, args.keep)
         os.remove(path)
@@ -169,8 +173,8 @@ def main():
             for offset, bit, what, why in results:
                 log.write("%d.%d\t%s\t%s\n" % (offset, bit, what, why))
     counts = collections.Counter(what for _, _, what, _ in results)
-    reasons = collections.Counter(why for _, _, what, why in results if what == "exit 4")
-    bad = [r for r in results if r[2] not in ("exit 0", "exit 4")]
+    reasons = collections.Counter(why for _, _, what, why in results if what in CLEAR[1:])
+    bad = [r for r in results if r[2] not in CLEAR]
     print("flip-sweep: seed %d, %d flips of %s's %s headers (bytes %s), %d at once, %.0f s" %
           (args.seed, len(flips), os.path.basename(args.module), kind,
            ", ".join("%d-%d" % (start, end - 1) for start, end in ranges), args.jobs, seconds))
