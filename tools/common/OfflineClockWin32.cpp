@@ -156,7 +156,7 @@ bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std:
     const DWORD length = GetFullPathNameA(modulePath.c_str(), sizeof file, file, nullptr);
     HMODULE module = length > 0 && length < sizeof file ? GetModuleHandleA(file) : nullptr;
     if (!module) {
-        *error = "the offline clock cannot find the loaded module " + modulePath;
+        *error = "the offline clock cannot find the loaded module";
         return false;
     }
     if (!RedirectImports(module, error))
