@@ -21,13 +21,6 @@ struct ModuleCopy::Held {
 
 namespace {
 
-std::wstring FullPath(const std::wstring& path) {
-    std::vector<wchar_t> full(32768);
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    return length > 0 && length < full.size() ? std::wstring(full.data(), length) : path;
-}
-
 // A new folder of the temporary folder that no other run shares.
 bool MakeFolder(std::wstring* folder, std::string* why) {
     std::vector<wchar_t> temp(MAX_PATH + 2);
@@ -55,7 +48,7 @@ std::shared_ptr<const ModuleCopy> ModuleCopy::Make(const std::string& path) {
     std::shared_ptr<ModuleCopy> copy(new ModuleCopy);
     copy->original = path;
     copy->file = path;
-    const std::wstring source = FullPath(Utf16(path));
+    const std::wstring source = FullPath(path);
     const DWORD attributes = GetFileAttributesW(source.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return copy; // the loader's check says what it is

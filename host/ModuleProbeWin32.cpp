@@ -99,6 +99,7 @@ char LastStage(HANDLE report) {
 void ServeModuleProbe(int argc, char** argv) {
     if (argc != 5 || std::strcmp(argv[1], ProbeChildFlag) != 0)
         return;
+    // argv in UTF-8, from the UTF-16 command line the parent wrote.
     Child(ModuleCopy::Existing(argv[3], argv[4]),
           reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
 }

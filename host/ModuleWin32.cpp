@@ -15,15 +15,6 @@ namespace host {
 
 namespace {
 
-// A bare or relative name means a file from the working folder, never one on
-// the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
-std::string FullPath(const std::string& path) {
-    std::vector<wchar_t> full(32768);
-    const DWORD length =
-        GetFullPathNameW(Utf16(path).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    return length > 0 && length < full.size() ? Utf8(std::wstring(full.data(), length)) : path;
-}
-
 // Where the DLLs beside the original are found for a copy: the original's
 // folder, set as the DLL folder for the load (after the copy's own folder,
 // before the system's) and given back as it was.
@@ -32,7 +23,7 @@ class OriginalFolder {
     explicit OriginalFolder(const ModuleCopy& copy) {
         if (!copy.IsCopy())
             return;
-        const std::wstring original = Utf16(FullPath(copy.Original()));
+        const std::wstring original = FullPath(copy.Original());
         const size_t slash = original.find_last_of(L"\\/");
         if (slash == std::wstring::npos)
             return;
@@ -54,12 +45,12 @@ class OriginalFolder {
 };
 
 // The system's message does not name the file; the original is named by the caller.
-HMODULE LoadLibraryFor(const ModuleCopy& copy, const std::string& file, std::string* why) {
+HMODULE LoadLibraryFor(const ModuleCopy& copy, const std::wstring& file, std::string* why) {
     const OriginalFolder folder(copy);
     // No "cannot find" dialog box: a failure is reported, not shown.
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    HMODULE handle = LoadLibraryExW(Utf16(file).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     *why = handle ? std::string() : WindowsErrorText(GetLastError());
     SetThreadErrorMode(oldMode, nullptr);
     return handle;
@@ -73,9 +64,11 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
 
 std::unique_ptr<Module> Module::Load(std::shared_ptr<const ModuleCopy> copy, std::string* error) {
     const std::string& path = copy->Original();
-    const std::string file = FullPath(copy->File());
+    // A bare or relative name means a file from the working folder, never one
+    // on the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
+    const std::wstring file = FullPath(copy->File());
     std::string checked;
-    if (!CheckModuleFile(file, &checked)) {
+    if (!CheckModuleFile(Utf8(file), &checked)) {
         if (error)
             *error = "cannot load " + path + ": " + checked;
         return nullptr;
