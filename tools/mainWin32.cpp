@@ -6,8 +6,36 @@
 
 #include "host/WindowsTextWin32.h"
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
+
+namespace {
+
+// Everything the tool prints is UTF-8 (printf, std::cout, CLI11's help, the
+// plug-in's log), so the console is told to read UTF-8 for the run rather
+// than each stream rerouted through WriteConsoleW. A pipe or a file gets the
+// bytes unchanged either way. The code page is the console's, shared with
+// the shell, so it is given back at the end.
+class Utf8Console {
+  public:
+    Utf8Console() : old(GetConsoleOutputCP()) {
+        if (old != 0 && old != CP_UTF8)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (old != 0 && old != CP_UTF8)
+            SetConsoleOutputCP(old);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+  private:
+    UINT old;
+};
+
+} // namespace
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
@@ -17,5 +45,6 @@ int wmain(int argc, wchar_t** argv) {
     for (std::string& a : arguments)
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    const Utf8Console console;
     return tools::Main(argc, pointers.data());
 }
