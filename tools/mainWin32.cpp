@@ -14,10 +14,14 @@
 namespace {
 
 // Everything the tool prints is UTF-8 (printf, std::cout, CLI11's help, the
-// plug-in's log), so the console is told to read UTF-8 for the run rather
-// than each stream rerouted through WriteConsoleW. A pipe or a file gets the
-// bytes unchanged either way. The code page is the console's, shared with
-// the shell, so it is given back at the end.
+// plug-in's log), so the console is told to read UTF-8 for the run: msvcrt
+// writes a stream's bytes as they are, and the console decodes them with its
+// output code page. Rerouting every stream through WriteConsoleW instead
+// would turn stderr into a pipe, which the progress bar reads as "no
+// terminal". A pipe or a file gets the UTF-8 bytes either way. The code page
+// is the console's, shared with the shell, so it is given back at the end.
+// (Wine's msvcrt decodes console text through the C locale instead, so a
+// Wine console still shows such names wrong; its pipes and files do not.)
 class Utf8Console {
   public:
     Utf8Console() : old(GetConsoleOutputCP()) {

@@ -26,7 +26,7 @@ expect() {
     shift 2
     out="$("$run" "$tool" "$@" 2>"$scratch/stderr")"
     local rc=$?
-    err="$(grep -v '^X connection\|^XIO\|^      after' "$scratch/stderr")"
+    err="$(grep -av '^X connection\|^XIO\|^      after' "$scratch/stderr")"
     [[ "$rc" == "$code" ]] || fail "$what: exit $rc, not $code: $out $err"
 }
 has() { # WHAT TEXT PART
