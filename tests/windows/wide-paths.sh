@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # ffgl-host.exe under Wine with names in other scripts and with spaces: the
 # module in such a folder (its own name too) for info, render and check, and
-# every output (--out, --still, check --json) under such names. Checked from
-# the Linux side: each file is on disk under its UTF-8 name, and the names
-# print unchanged. The probe's child, which gets the module's name on a
-# command line of its own, finds a crashing module in such a folder.
+# every output (--out, a loop's spill, --still, check --json) under such
+# names. Checked from the Linux side: each file is on disk under its UTF-8
+# name, and the names print unchanged. The probe's child, which gets the
+# module's name on a command line of its own, finds a crashing module in such
+# a folder.
 # Usage: wide-paths.sh RUN TOOL MODULE CRASHING-MODULE SCRATCH
 set -uo pipefail
 run="$1"
@@ -38,7 +39,7 @@ file() { # WHAT PATH
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-# folder|also --still, check --json and the probe's child
+# folder|also --loop, --still, check --json and the probe's child
 rows=("Jürgen|yes" "東京|yes" "with space|no")
 for row in "${rows[@]}"; do
     IFS='|' read -r name all <<<"$row"
@@ -57,6 +58,10 @@ for row in "${rows[@]}"; do
     has "render --out $name" "$out" "in $dir/frames $name"
     [[ "$all" == yes ]] || continue
 
+    # A loop's crossfade keeps its frames in a spill file beside the frames.
+    expect "render --loop $name" 0 render "$dll" --size 16x16 --fps 10 --loop 0.3 --crossfade 0.1 \
+        --out "$dir/loop $name"
+    file "render --loop $name" "$dir/loop $name/frame-00002.png"
     expect "render --still $name" 0 render "$(windows "$dll")" --size 16x16 --offline --still "$dir/still $name.png"
     file "render --still $name" "$dir/still $name.png"
     expect "check --json $name" 0 check "$dll" --only default-state --json "$(windows "$dir/rows $name.json")"
