@@ -4,6 +4,9 @@
 // the tool, which reports it.
 #pragma once
 
+#include "host/ModuleCopy.h"
+
+#include <memory>
 #include <string>
 
 namespace host {
@@ -12,13 +15,13 @@ namespace host {
 // more than this is a hang.
 constexpr int ProbeLimitMs = 30000;
 
-// Loads path in a child as `info` does (load, describe, unload) and exits.
-// True when the child lived, or when there was nothing it could find out
-// (the pre-check refuses the file: Module::Load says why); false with the
+// Loads the copy in a child as `info` does (load, describe, unload) and
+// exits. True when the child lived, or when there was nothing it could find
+// out (the pre-check refuses the file: Module::Load says why); false with the
 // reason in *why (no path in it) when the child crashed, was ended by the
-// loader, or hung and was ended after limitMs (the tools use the default;
-// a test of that path passes less).
-bool ProbeModule(const std::string& path, std::string* why, int limitMs = ProbeLimitMs);
+// loader, or hung and was ended after limitMs (the tools use the default; a
+// test of that path passes less).
+bool ProbeModule(const std::shared_ptr<const ModuleCopy>& copy, std::string* why, int limitMs = ProbeLimitMs);
 
 // Windows has no fork: the probe's child is the tool itself, started again
 // with a flag of its own. main calls this first; in such a run it probes and

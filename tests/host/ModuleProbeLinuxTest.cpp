@@ -12,7 +12,7 @@ namespace {
 
 TEST(ModuleProbe, AHangingModuleIsStoppedAtTheLimit) {
     std::string why;
-    EXPECT_FALSE(host::ProbeModule(HANGING_MODULE, &why, 1000));
+    EXPECT_FALSE(host::ProbeModule(host::ModuleCopy::Make(HANGING_MODULE), &why, 1000));
     EXPECT_EQ(why, "the module did not finish loading in 1 s");
     // The child is gone, not left running or unreaped.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);

@@ -34,7 +34,7 @@ int OtherCopiesOfThisProgram() {
 TEST(ProbeHang, TheChildIsEndedAtTheLimitWithTheReason) {
     for (const char* module : {HANG_IN_LOADER, HANG_IN_CALL}) {
         std::string why;
-        EXPECT_FALSE(host::ProbeModule(module, &why, 2000)) << module;
+        EXPECT_FALSE(host::ProbeModule(host::ModuleCopy::Make(module), &why, 2000)) << module;
         EXPECT_EQ(why, "the module did not finish loading in 2 s") << module;
         EXPECT_EQ(OtherCopiesOfThisProgram(), 0) << module << ": the probe's child is still running";
     }
