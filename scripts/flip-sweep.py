@@ -74,16 +74,20 @@ def pick(rng, ranges):
 
 def run_one(command, timeout):
     """Exit code (negative: the signal; None: a hang) and standard error. A
-    hang's whole process group goes, Wine's processes with it."""
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                             start_new_session=True)
-    try:
-        _, err = child.communicate(timeout=timeout)
-        return child.returncode, err.decode(errors="replace")
-    except subprocess.TimeoutExpired:
-        os.killpg(child.pid, signal.SIGKILL)
-        child.communicate()
-        return None, ""
+    hang's whole process group goes, Wine's processes with it. Standard error
+    goes to a file, not a pipe: the services that Wine starts with the first
+    program of a server's session inherit its descriptors and outlive it, and
+    a pipe would stay open until they end."""
+    with tempfile.TemporaryFile() as err:
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
+        try:
+            code = child.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+            code = None
+        err.seek(0)
+        return code, err.read().decode(errors="replace")
 
 
 def reason(err, path):
