@@ -165,10 +165,15 @@ bool CheckModuleFile(const std::string& path, std::string* why) {
     if (headerBytes < sizeof header)
         return fail("truncated: " + std::to_string(size) + " bytes, shorter than an ELF header");
     constexpr int NativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-    if (header.e_ident[EI_CLASS] != NativeClass)
-        return fail(std::string("a ") + (header.e_ident[EI_CLASS] == ELFCLASS32 ? "32" : "64") +
-                    "-bit ELF file; this machine loads " + (NativeClass == ELFCLASS64 ? "64" : "32") +
+    const int elfClass = header.e_ident[EI_CLASS];
+    if (elfClass != NativeClass) {
+        const std::string what = elfClass == ELFCLASS32 ? "a 32-bit ELF file"
+                                 : elfClass == ELFCLASS64
+                                     ? "a 64-bit ELF file"
+                                     : "an ELF file of no known class (" + std::to_string(elfClass) + ")";
+        return fail(what + "; this machine loads " + (NativeClass == ELFCLASS64 ? "64" : "32") +
                     "-bit modules");
+    }
     constexpr int NativeOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
     if (header.e_ident[EI_DATA] != NativeOrder)
         return fail("an ELF file of the other byte order");

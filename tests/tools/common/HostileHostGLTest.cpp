@@ -101,6 +101,7 @@ class HostileHost : public ::testing::Test {
         };
         patched("s390.so", offsetof(Elf64_Ehdr, e_machine), EM_S390, 2);
         patched("class32.so", EI_CLASS, ELFCLASS32, 1);
+        patched("class6.so", EI_CLASS, 6, 1); // a bit flipped in ELFCLASS64
         patched("object.so", offsetof(Elf64_Ehdr, e_type), ET_REL, 2);
         // Offsets whose sums with a length pass 2^64 and wrap to a small number.
         patched("wrapped-headers.so", offsetof(Elf64_Ehdr, e_phoff), WrapsAt, 8);
@@ -217,6 +218,10 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
         {"", {"bench", "@/cut-50000.so", "--quick"}, 4, "truncated"},
         {"", {"info", "@/s390.so"}, 4, "built for ELF machine 22"},
         {"", {"info", "@/class32.so"}, 4, "a 32-bit ELF file"},
+        {"",
+         {"info", "@/class6.so"},
+         4,
+         "an ELF file of no known class (6); this machine loads 64-bit modules"},
         {"", {"info", "@/object.so"}, 4, "an object file, not a shared library"},
         {"", {"info", "@/text.so"}, 4, "not an ELF file"},
         {"", {"info", "/dev/null"}, 4, "not a regular file (a character device)"},
