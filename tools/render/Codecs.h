@@ -47,6 +47,10 @@ common::Size EncodedSize(const Codec& codec, common::Size size);
 std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size);
 // What EncoderArguments changed, for the summary, or empty.
 std::string EncoderNote(const Codec& codec, common::Size size);
+// For the summary: what a file's missing colour tags mean, given the range
+// ffprobe read from it (ffmpeg 4.1 tags FFV1 with none; later builds say
+// full-range RGB); empty when nothing is missing.
+std::string ColourTagNote(const Codec& codec, const std::string& probedRange);
 // Whether the file name ends in extension (".mov"), in any case.
 bool HasExtension(const std::string& file, const std::string& extension);
 // Empty when the file name ends in the codec's extension (any case), else why not.
