@@ -43,11 +43,15 @@ std::wstring QuotedArgument(const std::wstring& argument) {
         if (c == L'\\') {
             ++slashes;
         } else {
-            quoted.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+            // Backslashes mean themselves but before a quote: there each one
+            // written so far gets a second, and the quote one of its own.
+            if (c == L'"')
+                quoted.append(slashes + 1, L'\\');
             slashes = 0;
         }
         quoted += c;
     }
+    // Likewise before the closing quote.
     quoted.append(slashes, L'\\');
     return quoted + L"\"";
 }

@@ -201,7 +201,7 @@ std::vector<std::wstring> Endings(const std::wstring& name) {
     std::vector<std::wstring> endings;
     for (const std::wstring& e : Split(pathext))
         if (_wcsicmp(e.c_str(), L".exe") == 0 || _wcsicmp(e.c_str(), L".com") == 0)
-            endings.push_back(e);
+            endings.push_back(_wcsicmp(e.c_str(), L".exe") == 0 ? L".exe" : L".com");
     if (endings.empty())
         endings.push_back(L".exe");
     return endings;
@@ -422,8 +422,9 @@ std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) 
     const std::string program = setup.args.empty() ? std::string() : setup.args[0];
     const std::string path = FindOnPath(program);
     if (path.empty()) {
-        *error = "cannot start " + program + ": not found " +
-                 (program.find_first_of("\\/:") == std::string::npos ? ProgramPlaces : "");
+        const bool named = program.find_first_of("\\/:") == std::string::npos;
+        *error = "cannot start " + program + ": " +
+                 (named ? std::string("not found ") + ProgramPlaces : std::string("no such program"));
         return nullptr;
     }
     Streams s;
@@ -503,7 +504,8 @@ void Process::Kill() {
     if (!state->process || state->ended)
         return;
     Signal(SIGTERM);
-    WaitForSingleObject(state->process, INFINITE);
+    // Termination is quick; the bound only keeps a refused one from hanging us.
+    WaitForSingleObject(state->process, 10000);
     state->ended = true;
     Drain();
 }
@@ -612,8 +614,7 @@ bool IsException(DWORD code) {
 ExitStatus Process::Status() const {
     ExitStatus s;
     DWORD code = 0;
-    if (state->lost || !state->process || !GetExitCodeProcess(state->process, &code) ||
-        code == STILL_ACTIVE) {
+    if (state->lost || !state->process || !GetExitCodeProcess(state->process, &code)) {
         s.lost = ECHILD;
         return s;
     }

@@ -155,9 +155,9 @@ int ShortSide(common::Size size) {
 } // namespace
 
 std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size) {
-    if (!IsFfv1(codec) || ShortSide(size) > 2)
+    if (!IsFfv1(codec) || ShortSide(size) > 3)
         return {codec.arguments.begin(), codec.arguments.end()};
-    if (ShortSide(size) == 2)
+    if (ShortSide(size) > 1)
         return {"-level", "3", "-g", "1", "-slicecrc", "1", "-slices", "1"};
     return {"-level", "1", "-g", "1"};
 }
