@@ -36,6 +36,17 @@ std::string Utf8(const std::wstring& utf16) {
     return narrow;
 }
 
+std::wstring FullPath(const std::string& path) {
+    const std::wstring wide = Utf16(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+    if (length == 0 || length >= size)
+        return wide;
+    full.resize(length);
+    return full;
+}
+
 std::wstring QuotedArgument(const std::wstring& argument) {
     std::wstring quoted = L"\"";
     size_t slashes = 0;
@@ -43,15 +54,13 @@ std::wstring QuotedArgument(const std::wstring& argument) {
         if (c == L'\\') {
             ++slashes;
         } else {
-            // Backslashes mean themselves but before a quote: there each one
-            // written so far gets a second, and the quote one of its own.
+            // The run already written, once more, and one for the quote.
             if (c == L'"')
                 quoted.append(slashes + 1, L'\\');
             slashes = 0;
         }
         quoted += c;
     }
-    // Likewise before the closing quote.
     quoted.append(slashes, L'\\');
     return quoted + L"\"";
 }
