@@ -1,5 +1,6 @@
 #include "support/Subprocess.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/OfflineClock.h"
 
 #include <atomic>
@@ -28,7 +29,7 @@ std::string FreshFile(const std::string& kind) {
         std::error_code ec;
         if (!std::filesystem::exists(name, ec)) {
             std::ofstream(name, std::ios::binary);
-            return name.string();
+            return host::Utf8Of(name);
         }
     }
 }

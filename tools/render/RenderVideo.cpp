@@ -3,6 +3,7 @@
 // the real clock, so a stalled ffmpeg becomes a failure, not a hang.
 #include "tools/render/RenderVideo.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/FramePicture.h"
 #include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
@@ -162,7 +163,7 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::st
     video->ffprobe = request.ffprobe;
     video->codec = request.format.codec;
     common::Process::Setup setup;
-    setup.args = FfmpegArguments(request.format, video->output->Temp().string());
+    setup.args = FfmpegArguments(request.format, host::Utf8Of(video->output->Temp()));
     setup.args.insert(setup.args.begin(), request.ffmpeg);
     setup.in = common::Process::Stream::Pipe;
     setup.err = common::Process::Stream::Pipe;
@@ -261,16 +262,16 @@ bool VideoPipe::Finish(std::string* error) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(output->Temp(), ec);
     if (ec || bytes == 0) {
-        *error = "ffmpeg exited without writing " + output->Final().string();
+        *error = "ffmpeg exited without writing " + host::Utf8Of(output->Final());
         return false;
     }
     std::string range;
-    if (!VerifyVideo(ffprobe, output->Temp().string(), frames, rate, common::RealMonotonicNs() + stallNs,
+    if (!VerifyVideo(ffprobe, host::Utf8Of(output->Temp()), frames, rate, common::RealMonotonicNs() + stallNs,
                      error, &range)) {
         // Named as the user knows it, not by its temporary name.
-        const std::string temp = output->Temp().string();
+        const std::string temp = host::Utf8Of(output->Temp());
         for (size_t at = error->find(temp); at != std::string::npos; at = error->find(temp, at))
-            error->replace(at, temp.size(), output->Final().string());
+            error->replace(at, temp.size(), host::Utf8Of(output->Final()));
         return false;
     }
     if (!output->Commit(error))
