@@ -433,7 +433,7 @@ std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) 
         *error = "cannot start " + program + ": " + *error;
         return nullptr;
     }
-    const std::wstring env = EnvironmentBlock(setup.env);
+    const std::wstring env = setup.env.empty() ? std::wstring() : EnvironmentBlock(setup.env);
     PROCESS_INFORMATION info = {};
     if (!Create(host::Utf16(path), CommandLine(setup.args), setup.env.empty() ? nullptr : &env, s,
                 setup.ownGroup, &info)) {
