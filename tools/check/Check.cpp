@@ -157,7 +157,7 @@ int Checked(const CheckOptions& o, const host::Plugin& plugin, const host::Plugi
         return common::ExitFailure;
     }
     host::EnableGlDebug();
-    if (!common::StartOfflineClock(o.path, common::OfflineStartNs, &error)) {
+    if (!common::StartOfflineClock(plugin.GetModule().LoadedFile(), common::OfflineStartNs, &error)) {
         common::Complain("check: " + error);
         return common::ExitFailure;
     }

@@ -64,7 +64,7 @@ int StartRender(const RenderOptions& options, const Run& run, common::RenderSess
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
         return common::Fail(common::ExitFailure, error);
-    if (run.clip.offline && !common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
+    if (run.clip.offline && !common::StartOfflineClock(session.LoadedFile(), common::OfflineStartNs, &error))
         return common::Fail(common::ExitFailure, error);
     if (!session.Instantiate(&error) || !session.Apply(run.values, &error))
         return common::Fail(common::ExitPluginFailed, error);
