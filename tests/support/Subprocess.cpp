@@ -1,34 +1,53 @@
 #include "support/Subprocess.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/OfflineClock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace testsupport {
 
 using tools::common::Process;
 
+namespace {
+
+// A fresh file in the system's temporary folder (/tmp, or %TEMP%), named
+// for this process and a count, so that parallel tests never share one.
+std::string FreshFile(const std::string& kind) {
+    static std::atomic<int> count{0};
+    for (;;) {
+        const std::filesystem::path name =
+            std::filesystem::temp_directory_path() /
+            ("zel-test-" + kind + "-" + std::to_string(tools::common::ProcessId()) + "-" +
+             std::to_string(count++));
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) {
+            std::ofstream(name, std::ios::binary);
+            return host::Utf8Of(name);
+        }
+    }
+}
+
+} // namespace
+
 Child Start(const std::vector<std::string>& args, const std::vector<std::string>& env, bool ownGroup) {
     Child child;
-    char outName[] = "/tmp/zel-test-out-XXXXXX";
-    char errName[] = "/tmp/zel-test-err-XXXXXX";
-    close(mkstemp(outName));
-    close(mkstemp(errName));
-    child.outName = outName;
-    child.errName = errName;
+    child.outName = FreshFile("out");
+    child.errName = FreshFile("err");
     Process::Setup setup;
     setup.args = args;
     setup.env = env;
     setup.in = Process::Stream::Null;
     setup.out = Process::Stream::File;
-    setup.outFile = outName;
+    setup.outFile = child.outName;
     setup.err = Process::Stream::File;
-    setup.errFile = errName;
+    setup.errFile = child.errName;
     setup.ownGroup = ownGroup;
     std::string error;
     child.process = Process::Start(setup, &error);

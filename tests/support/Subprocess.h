@@ -17,8 +17,8 @@ struct Outcome {
     std::string err;
 };
 
-// args[0] is the program (searched on PATH without a slash). Standard input is /dev/null. Each env entry
-// NAME=VALUE replaces an inherited variable of that name or adds one.
+// args[0] is the program (searched as tools::common::FindOnPath searches without a slash). Standard input is
+// /dev/null (NUL). Each env entry NAME=VALUE replaces an inherited variable of that name or adds one.
 Outcome Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 // A child started without waiting. With ownGroup it leads a process group of

@@ -79,11 +79,17 @@ std::vector<std::string> Looks() {
 const fs::path Reference = LINUX_REFERENCE;
 const fs::path Scratch = WINDOWS_RENDERS;
 
-// No codec is worth listing where --video is refused.
-TEST(WindowsTool, TheCodecListSaysVideoIsNotInThisBuild) {
-    const ToolRun run = RunTool({"render", "--codec", "list"});
-    EXPECT_EQ(run.exitCode, 2u) << run.out;
-    EXPECT_EQ(run.out.find("h264"), std::string::npos) << run.out;
+// render --help and --codec list as this platform has them: the module is a
+// .dll, and every codec works here (the video tests make each one).
+TEST(WindowsTool, RenderSpeaksOfThisPlatform) {
+    const ToolRun help = RunTool({"render", "--help"});
+    EXPECT_EQ(help.exitCode, 0u) << help.out;
+    EXPECT_NE(help.out.find("The plug-in library (.dll)"), std::string::npos) << help.out;
+    const ToolRun list = RunTool({"render", "--codec", "list"});
+    EXPECT_EQ(list.exitCode, 0u) << list.out;
+    for (const char* codec :
+         {"h264 ", "hap ", "hap-alpha ", "prores4444 ", "png ", "qtrle ", "vp9-alpha ", "ffv1 "})
+        EXPECT_NE(list.out.find(std::string("\n") + codec), std::string::npos) << codec << "\n" << list.out;
 }
 
 TEST(WindowsTool, InfoDescribesTheDllAsTheLinuxToolTheSo) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ffgl-host.exe under Wine with names in other scripts and with spaces: the
 # module in such a folder (its own name too) for info, render and check, and
-# every output (--out, a loop's spill, --still, check --json) under such
+# every output (--out, a loop's spill, --video, --still, check --json) under such
 # names. Checked from the Linux side: each file is on disk under its UTF-8
 # name, and the names print unchanged. The probe's child, which gets the
 # module's name on a command line of its own, finds a crashing module in such
@@ -62,6 +62,11 @@ for row in "${rows[@]}"; do
     expect "render --loop $name" 0 render "$dll" --size 16x16 --fps 10 --loop 0.3 --crossfade 0.1 \
         --out "$dir/loop $name"
     file "render --loop $name" "$dir/loop $name/frame-00002.png"
+    # ffmpeg.exe writes the video under its temporary name; ffprobe.exe reads it back.
+    expect "render --video $name" 0 render "$dll" --size 16x16 --frames 2 --offline --codec ffv1 \
+        --video "$(windows "$dir/clip $name.mkv")"
+    file "render --video $name" "$dir/clip $name.mkv"
+    has "render --video $name" "$out" "video $(windows "$dir/clip $name.mkv"): ffv1"
     expect "render --still $name" 0 render "$(windows "$dll")" --size 16x16 --offline --still "$dir/still $name.png"
     file "render --still $name" "$dir/still $name.png"
     expect "check --json $name" 0 check "$dll" --only default-state --json "$(windows "$dir/rows $name.json")"

@@ -680,7 +680,7 @@ common::Command AddBench(CLI::App& parent) {
     auto options = std::make_shared<BenchOptions>();
     CLI::App* app = parent.add_subcommand(
         "bench", "Measure a plug-in's frames (composite-only and with a step) against reference passes");
-    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("PATH", options->path, common::PluginPathHelp)->required();
     app->add_option("--json", options->json, "Also write every figure as JSON to FILE")->type_name("FILE");
     app->add_flag("--quick", options->quick, "A smoke run of a few seconds: small sizes, one look");
     app->add_flag("--full", options->full, "Add 7680x4320 for every look");

@@ -233,7 +233,7 @@ common::Command AddCheck(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "check", "Run the habits of real hosts on a source or effect plug-in, one row per habit: held, "
                  "failed with what was measured, or not applicable");
-    app->add_option("PATH", options->path, "The plug-in library")->required();
+    app->add_option("PATH", options->path, common::PluginPathHelp)->required();
     app->add_option("--json", options->json, "Also write the rows as JSON to FILE")->type_name("FILE");
     app->add_option("--only", options->onlyText, "Only these rows (names as printed, comma-separated)")
         ->type_name("NAME,...");

@@ -8,8 +8,9 @@
 
 namespace tools::common {
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT set the flag instead of killing
-// the process; one ignored at start is left ignored. Installed without
+// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT (Windows: SIGINT, SIGBREAK and
+// SIGTERM) set the flag instead of killing the process; one ignored at start
+// is left ignored. Installed without
 // SA_RESTART where there is one: a blocking write or wait returns with EINTR.
 void InstallInterruptHandlers();
 // At start: SIGCHLD back to its default, so that children's exit statuses

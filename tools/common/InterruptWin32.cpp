@@ -1,5 +1,7 @@
-// The C runtime turns Ctrl-C and Ctrl-Break into SIGINT on a thread of its
-// own; nothing raises SIGTERM there, but its handler costs nothing.
+// The C runtime turns Ctrl-C into SIGINT and Ctrl-Break into SIGBREAK, on a
+// thread of its own; nothing raises SIGTERM there, but its handler costs
+// nothing. Ctrl-Break is also how Process::Stop asks a child of ours with a
+// group of its own to end: this tool, run as one, ends as after a Ctrl-C.
 #include "tools/common/Interrupt.h"
 
 #include "tools/common/OfflineClock.h"
@@ -13,10 +15,11 @@ namespace tools::common {
 
 void InstallInterruptHandlers() {
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGBREAK, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 }
 
-// No SIGCHLD, and no children here.
+// No SIGCHLD: a child's exit code is read from its handle.
 void ResetInheritedSignals() {}
 
 // The handler runs on a thread of its own and wakes no sleep: short sleeps,

@@ -15,6 +15,9 @@
 
 namespace tools::common {
 
+// The build's module suffix, from CMake.
+const char* const PluginPathHelp = "The plug-in library (" ZEL_MODULE_SUFFIX ")";
+
 namespace {
 
 void FFGL_CALL PrintLog(const char* text) {

@@ -19,6 +19,9 @@ struct Loaded {
 // stderr. On failure prints why and sets *exitCode; the result is then empty.
 Loaded LoadPlugin(const std::string& path, int* exitCode);
 
+// PATH in a command's --help: "The plug-in library (.so)", .dll on Windows.
+extern const char* const PluginPathHelp;
+
 // "ffgl-host: " + message on stderr.
 void Complain(const std::string& message);
 

@@ -4,7 +4,8 @@
 // silenced, piped or sent to a file; waits have a deadline on the real clock
 // (the offline clock may hold the C++ runtime's steady clock still), so a
 // child that stalls becomes a failure, not a hang. One file per platform:
-// ProcessPosix.cpp (posix_spawn), ProcessWin32.cpp (this process only).
+// ProcessPosix.cpp (posix_spawn), ProcessWin32.cpp (CreateProcessW in a job
+// object); each defines the handles it keeps (State).
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,15 @@ namespace tools::common {
 // The id of this process, which temporary names carry.
 long ProcessId();
 bool StderrIsTerminal();
-// The full path of program found on PATH, or empty.
+// The full path of program found on PATH, or empty. On Windows the folder of
+// this program comes first, as the system's own search has it, then PATH with
+// the extensions of PATHEXT that start a program directly (.exe, .com: a
+// batch file would read our arguments through cmd.exe's rules); never the
+// current folder.
 std::string FindOnPath(const std::string& program);
+// Where FindOnPath looks, as messages say it: "on PATH", or "beside
+// ffgl-host.exe or on PATH".
+extern const char* const ProgramPlaces;
 
 // How a child ended.
 struct ExitStatus {
@@ -27,6 +35,8 @@ struct ExitStatus {
     int code = -1;
     int signal = 0; // the signal that killed it, else 0
     int lost = 0;   // why no status could be waited for (errno: ECHILD), else 0
+    // Windows: the exception (an NTSTATUS such as 0xC0000005) that ended it, else 0.
+    std::uint32_t exception = 0;
     bool Ok() const { return exited && code == 0; }
 };
 
@@ -34,7 +44,7 @@ class Process {
   public:
     enum class Stream {
         Inherit,  // ours
-        Null,     // /dev/null
+        Null,     // /dev/null (NUL)
         Pipe,     // a pipe to us: Send for stdin, Output for stdout, Messages for stderr
         File,     // stdout into outFile, stderr into errFile
         ToStderr, // stdout into our stderr
@@ -65,7 +75,7 @@ class Process {
     // Writes to the child's stdin pipe, reading its stderr pipe meanwhile:
     // Closed when the child stopped reading, Stalled when it had not taken
     // all of data after stallNs, Interrupted when a SIGINT or SIGTERM came
-    // (Interrupted()).
+    // (Interrupted()). After Stalled the child is of no further use: Stop it.
     Sent Send(const void* data, std::size_t size, std::int64_t stallNs);
     // Ends the child's standard input.
     void CloseInput();
@@ -74,11 +84,14 @@ class Process {
     // Waits until the child ends or deadlineNs (the real monotonic clock)
     // passes, reading its stderr pipe meanwhile; true once it has ended.
     bool Wait(std::int64_t deadlineNs);
-    // SIGTERM, then SIGKILL when it has not ended after a second.
+    // SIGTERM, then SIGKILL when it has not ended after a second. Windows:
+    // Ctrl-Break to its own group, then the job terminated.
     void Stop();
-    // SIGKILL, and the wait for it.
+    // SIGKILL (Windows: the job terminated, exit code 1), and the wait for it.
     void Kill();
     // Sends a signal to the child (its group when it has one of its own).
+    // Windows: SIGINT and SIGBREAK are a Ctrl-Break to its own group, any
+    // other ends it at once.
     void Signal(int signal);
     // How it ended; meaningful once Wait returned true.
     ExitStatus Status() const;
@@ -86,26 +99,24 @@ class Process {
     const std::string& Messages() const { return messages; }
 
   private:
-    Process() = default;
+    struct State; // the platform's ids and handles
+    Process();
+    // Reads what the stderr pipe holds, without blocking.
     void Drain();
 
-    int pid = -1;
-    bool ownGroup = false;
-    int inFd = -1;
-    int outFd = -1;
-    int errFd = -1;
-    int status = 0;
-    int lostErrno = 0;
-    bool ended = false;
+    std::unique_ptr<State> state;
     std::string messages;
 };
 
 // The system's name for a signal ("Killed").
 std::string SignalName(int signal);
 
+// The usual name of a Windows exception code ("access violation"), or empty.
+std::string ExceptionName(std::uint32_t code);
+
 // "NAME was killed by signal 9 (Killed)", "NAME failed with exit code 1",
-// "NAME's exit status is unknown (No child processes)", or empty for a child
-// that exited 0.
+// "NAME crashed with exception 0xC0000005 (access violation)", "NAME's exit
+// status is unknown (No child processes)", or empty for a child that exited 0.
 std::string ExitProblem(const std::string& name, const ExitStatus& status);
 
 } // namespace tools::common

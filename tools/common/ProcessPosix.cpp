@@ -17,14 +17,11 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <type_traits>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace tools::common {
-
-static_assert(std::is_same_v<pid_t, int>, "Process keeps the child's id as an int");
 
 namespace {
 
@@ -109,6 +106,8 @@ bool StderrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+const char* const ProgramPlaces = "on PATH";
+
 std::string FindOnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     if (!path || program.empty())
@@ -128,6 +127,19 @@ std::string FindOnPath(const std::string& program) {
     }
     return {};
 }
+
+struct Process::State {
+    pid_t pid = -1;
+    bool ownGroup = false;
+    int inFd = -1;
+    int outFd = -1;
+    int errFd = -1;
+    int status = 0;
+    int lostErrno = 0;
+    bool ended = false;
+};
+
+Process::Process() : state(std::make_unique<State>()) {}
 
 std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) {
     const std::string program = setup.args.empty() ? std::string() : setup.args[0];
@@ -173,12 +185,13 @@ std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) 
         return nullptr;
     }
     std::unique_ptr<Process> process(new Process);
-    process->pid = pid;
-    process->ownGroup = setup.ownGroup;
-    process->inFd = ours[0];
-    process->outFd = ours[1];
-    process->errFd = ours[2];
-    for (int fd : {process->inFd, process->errFd})
+    State& state = *process->state;
+    state.pid = pid;
+    state.ownGroup = setup.ownGroup;
+    state.inFd = ours[0];
+    state.outFd = ours[1];
+    state.errFd = ours[2];
+    for (int fd : {state.inFd, state.errFd})
         if (fd >= 0)
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     return process;
@@ -186,25 +199,25 @@ std::unique_ptr<Process> Process::Start(const Setup& setup, std::string* error) 
 
 Process::~Process() {
     Stop();
-    for (int fd : {inFd, outFd, errFd})
+    for (int fd : {state->inFd, state->outFd, state->errFd})
         if (fd >= 0)
             close(fd);
 }
 
 void Process::CloseInput() {
-    if (inFd >= 0)
-        close(inFd);
-    inFd = -1;
+    if (state->inFd >= 0)
+        close(state->inFd);
+    state->inFd = -1;
 }
 
 void Process::Signal(int signal) {
-    if (pid > 0 && !ended)
-        kill(ownGroup ? -pid : pid, signal);
+    if (state->pid > 0 && !state->ended)
+        kill(state->ownGroup ? -state->pid : state->pid, signal);
 }
 
 void Process::Stop() {
     CloseInput();
-    if (pid < 0 || ended)
+    if (state->pid < 0 || state->ended)
         return;
     // The whole group, when it has one: whatever the child started goes with it.
     Signal(SIGTERM);
@@ -213,20 +226,20 @@ void Process::Stop() {
 }
 
 void Process::Kill() {
-    if (pid < 0 || ended)
+    if (state->pid < 0 || state->ended)
         return;
     Signal(SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(state->pid, &state->status, 0) < 0 && errno == EINTR) {
     }
-    ended = true;
+    state->ended = true;
 }
 
 void Process::Drain() {
-    if (errFd < 0)
+    if (state->errFd < 0)
         return;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(errFd, buffer, sizeof buffer);
+        const ssize_t n = read(state->errFd, buffer, sizeof buffer);
         if (n > 0) {
             messages.append(buffer, static_cast<size_t>(n));
             if (messages.size() > MessageLimit)
@@ -236,8 +249,8 @@ void Process::Drain() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0) {
-            close(errFd);
-            errFd = -1;
+            close(state->errFd);
+            state->errFd = -1;
         }
         return;
     }
@@ -247,7 +260,7 @@ std::string Process::Output() {
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while (outFd >= 0 && (n = read(outFd, buffer, sizeof buffer)) != 0) {
+    while (state->outFd >= 0 && (n = read(state->outFd, buffer, sizeof buffer)) != 0) {
         if (n > 0)
             text.append(buffer, static_cast<size_t>(n));
         else if (errno != EINTR)
@@ -257,26 +270,26 @@ std::string Process::Output() {
 }
 
 bool Process::Wait(std::int64_t deadlineNs) {
-    while (!ended) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            ended = true;
+    while (!state->ended) {
+        const pid_t r = waitpid(state->pid, &state->status, WNOHANG);
+        if (r == state->pid) {
+            state->ended = true;
             break;
         }
         if (r < 0 && errno != EINTR) {
             // Not ours any more (ECHILD: reaped by someone else): nothing
             // left to wait for, and no status to trust.
-            lostErrno = errno;
-            ended = true;
+            state->lostErrno = errno;
+            state->ended = true;
             break;
         }
         const std::int64_t now = RealMonotonicNs();
         if (now >= deadlineNs)
             return false;
         // Messages wake us; otherwise look again every 20 ms.
-        pollfd p{errFd, POLLIN, 0};
+        pollfd p{state->errFd, POLLIN, 0};
         const int waitMs = static_cast<int>(std::min<std::int64_t>(20, (deadlineNs - now) / 1000000 + 1));
-        if (errFd >= 0)
+        if (state->errFd >= 0)
             poll(&p, 1, waitMs);
         else
             usleep(static_cast<useconds_t>(waitMs) * 1000);
@@ -297,9 +310,9 @@ Process::Sent Process::Send(const void* data, std::size_t size, std::int64_t sta
     const std::int64_t startNs = RealMonotonicNs();
     Sent sent = Sent::All;
     while (size > 0 && sent == Sent::All) {
-        if (inFd < 0)
+        if (state->inFd < 0)
             return Sent::Closed;
-        const ssize_t n = write(inFd, p, size);
+        const ssize_t n = write(state->inFd, p, size);
         if (n > 0) {
             p += n;
             size -= static_cast<size_t>(n);
@@ -319,9 +332,9 @@ Process::Sent Process::Send(const void* data, std::size_t size, std::int64_t sta
             sent = Sent::Stalled;
             continue;
         }
-        pollfd fds[2] = {{inFd, POLLOUT, 0}, {errFd, POLLIN, 0}};
+        pollfd fds[2] = {{state->inFd, POLLOUT, 0}, {state->errFd, POLLIN, 0}};
         const int waitMs = static_cast<int>(std::min<std::int64_t>(1000, (stallNs - waited) / 1000000 + 1));
-        if (poll(fds, errFd >= 0 ? 2 : 1, waitMs) < 0 && errno == EINTR && Interrupted())
+        if (poll(fds, state->errFd >= 0 ? 2 : 1, waitMs) < 0 && errno == EINTR && Interrupted())
             sent = Sent::Interrupted;
         Drain();
     }
@@ -335,13 +348,13 @@ std::string SignalName(int signal) {
 
 ExitStatus Process::Status() const {
     ExitStatus s;
-    if (lostErrno != 0) {
-        s.lost = lostErrno;
+    if (state->lostErrno != 0) {
+        s.lost = state->lostErrno;
         return s;
     }
-    s.exited = WIFEXITED(status);
-    s.code = s.exited ? WEXITSTATUS(status) : -1;
-    s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    s.exited = WIFEXITED(state->status);
+    s.code = s.exited ? WEXITSTATUS(state->status) : -1;
+    s.signal = WIFSIGNALED(state->status) ? WTERMSIG(state->status) : 0;
     return s;
 }
 

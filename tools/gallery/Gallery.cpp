@@ -293,7 +293,7 @@ common::Command AddGallery(CLI::App& parent) {
     auto options = std::make_shared<GalleryOptions>();
     CLI::App* app = parent.add_subcommand(
         "gallery", "One contact sheet of every look (an option parameter's elements) after a few seconds");
-    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("PATH", options->path, common::PluginPathHelp)->required();
     app->add_option("--out", options->out, "The sheet, a PNG file")->type_name("FILE")->required();
     app->add_option("--tile", options->tile, "Size of each picture, WIDTHxHEIGHT")
         ->type_name("WxH")

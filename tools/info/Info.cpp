@@ -191,7 +191,7 @@ int RunInfo(const InfoOptions& options) {
 common::Command AddInfo(CLI::App& parent) {
     auto options = std::make_shared<InfoOptions>();
     CLI::App* app = parent.add_subcommand("info", "Show a plug-in's identity, capabilities and parameters");
-    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("PATH", options->path, common::PluginPathHelp)->required();
     app->add_flag("--json", options->json, "Print JSON instead of a table");
     return {app, [options] { return RunInfo(*options); }};
 }

@@ -76,7 +76,11 @@ const std::vector<Codec>& Codecs() {
          true,
          true,
          SizeRule::Any,
-         {"-crf", "20", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1"},
+         // No look-ahead: with alternate reference frames, libvpx in ffmpeg 4.1
+         // writes fewer packets than frames and a broken alpha plane (exit 0);
+         // later builds give the same bytes either way.
+         {"-crf", "20", "-b:v", "0", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-lag-in-frames",
+          "0"},
          "alpha, small: the web"},
         {"ffv1",
          "ffv1",
@@ -151,9 +155,9 @@ int ShortSide(common::Size size) {
 } // namespace
 
 std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size) {
-    if (!IsFfv1(codec) || ShortSide(size) > 2)
+    if (!IsFfv1(codec) || ShortSide(size) > 3)
         return {codec.arguments.begin(), codec.arguments.end()};
-    if (ShortSide(size) == 2)
+    if (ShortSide(size) > 1)
         return {"-level", "3", "-g", "1", "-slicecrc", "1", "-slices", "1"};
     return {"-level", "1", "-g", "1"};
 }
@@ -163,6 +167,13 @@ std::string EncoderNote(const Codec& codec, common::Size size) {
         return {};
     return "ffv1 at a 1-pixel side: level 1, without slice checksums (level 3 does not decode such frames "
            "exactly)";
+}
+
+std::string ColourTagNote(const Codec& codec, const std::string& probedRange) {
+    if (!IsFfv1(codec) || (!probedRange.empty() && probedRange != "unknown"))
+        return {};
+    return "ffv1: this ffmpeg tags no colour range or space; the file holds full-range RGB, as decoders "
+           "take it untagged";
 }
 
 bool HasExtension(const std::string& file, const std::string& extension) {

@@ -41,12 +41,17 @@ std::string SizeProblem(const Codec& codec, common::Size size);
 // The size the encoder sees: PadEven rounds odd sides up.
 common::Size EncodedSize(const Codec& codec, common::Size size);
 // The encoder's options at this size: the codec's own, but for FFV1 at a
-// side of 1 or 2 pixels, which this ffmpeg's FFV1 decodes wrong with its
-// default slices (slices a pixel wide) and, at a 1-pixel side, at level 3 in
+// side of 1 to 3 pixels, where the default slices are a pixel wide (ffmpeg
+// 5.1 cuts a side of 2 in two, 4.1 a side of 3 into 1 and 2 pixels) and such
+// a slice decodes wrong, and at a 1-pixel side, which level 3 decodes wrong in
 // any case: one slice there, and level 1 (no slice checksums) at a 1-pixel side.
 std::vector<std::string> EncoderArguments(const Codec& codec, common::Size size);
 // What EncoderArguments changed, for the summary, or empty.
 std::string EncoderNote(const Codec& codec, common::Size size);
+// For the summary: what a file's missing colour tags mean, given the range
+// ffprobe read from it (ffmpeg 4.1 tags FFV1 with none; later builds say
+// full-range RGB); empty when nothing is missing.
+std::string ColourTagNote(const Codec& codec, const std::string& probedRange);
 // Whether the file name ends in extension (".mov"), in any case.
 bool HasExtension(const std::string& file, const std::string& extension);
 // Empty when the file name ends in the codec's extension (any case), else why not.

@@ -8,6 +8,7 @@
 #include "tools/common/FramePicture.h"
 #include "tools/common/FrameTime.h"
 #include "tools/common/Interrupt.h"
+#include "tools/common/Load.h"
 #include "tools/common/OfflineClock.h"
 #include "tools/common/OutputFile.h"
 #include "tools/common/ParamArgs.h"
@@ -187,7 +188,7 @@ void PrintPace(const RenderOptions& options, const Run& run, const Pace& pace, d
 }
 
 void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace, std::int64_t wallNs,
-                  const common::RenderSession& session) {
+                  const common::RenderSession& session, const std::string& videoNote) {
     const double wall = static_cast<double>(wallNs) / 1e9;
     if (!options.clip.still.empty()) {
         // One picture has a time but no rate.
@@ -203,7 +204,7 @@ void PrintSummary(const RenderOptions& options, const Run& run, const Pace& pace
     else if (!options.out.empty() && run.frames > 1)
         std::printf("  frames %s .. %s in %s\n", FrameName(0).c_str(), FrameName(run.frames - 1).c_str(),
                     options.out.c_str());
-    PrintClipSummary(options.clip, run.clip, run.request);
+    PrintClipSummary(options.clip, run.clip, run.request, videoNote);
     if (session.ProblemCount() > 0)
         std::printf("  %d problem(s) reported by the host checks\n", session.ProblemCount());
 }
@@ -252,7 +253,7 @@ int RenderFrames(const RenderOptions& options, const Run& run, common::RenderSes
         return common::Fail(common::ExitPluginFailed, "the plug-in refused to deinstantiate");
     if (!session.ReportProblems(options.strict))
         return common::ExitFailure;
-    PrintSummary(options, run, pace, wallNs, session);
+    PrintSummary(options, run, pace, wallNs, session, video ? video->Note() : std::string());
     return common::ExitOk;
 }
 
@@ -322,7 +323,7 @@ common::Command AddRender(CLI::App& parent) {
     auto options = std::make_shared<RenderOptions>();
     CLI::App* app =
         parent.add_subcommand("render", "Render frames of a source plug-in to PNG files or a video");
-    app->add_option("PATH", options->path, "The plug-in library (.so)")->required();
+    app->add_option("PATH", options->path, common::PluginPathHelp)->required();
     app->add_option("--size", options->size, "Frame size, WIDTHxHEIGHT")
         ->type_name("WxH")
         ->capture_default_str();

@@ -29,8 +29,6 @@ void AddClipOptions(CLI::App* app, ClipOptions* options) {
         ->capture_default_str()
         ->each([](const std::string& value) {
             if (value == "list") {
-                if (!VideoBuilt())
-                    throw CLI::ValidationError(VideoUnavailable());
                 std::fputs(CodecList().c_str(), stdout);
                 throw CLI::Success();
             }
@@ -151,11 +149,11 @@ bool CheckVideo(const ClipOptions& options, const ClipRequest& request, ClipSetu
         return Refuse(common::ExitUsage, exitCode, error,
                       std::string("--premultiplied needs a codec with alpha; ") + setup->codec->name +
                           " has none");
-    const std::string unavailable = VideoUnavailable();
-    if (!unavailable.empty())
-        return Refuse(common::ExitFailure, exitCode, error, unavailable);
-    const std::string ffmpeg = common::FindOnPath("ffmpeg");
-    if (!FfmpegHasEncoder(ffmpeg, setup->codec->encoder, error))
+    const std::optional<VideoPrograms> programs = FindVideoPrograms(error);
+    if (!programs)
+        return Refuse(common::ExitFailure, exitCode, error, *error);
+    setup->programs = *programs;
+    if (!FfmpegHasEncoder(programs->ffmpeg, setup->codec->encoder, error))
         return Refuse(common::ExitFailure, exitCode, error,
                       *error + ", which --codec " + setup->codec->name + " needs");
     std::optional<common::PendingFile> output =
@@ -270,7 +268,8 @@ std::optional<ClipSetup> PlanClip(const ClipOptions& options, const ClipRequest&
 
 VideoRequest VideoRequestFor(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request) {
     VideoRequest video;
-    video.ffmpeg = common::FindOnPath("ffmpeg");
+    video.ffmpeg = setup.programs.ffmpeg;
+    video.ffprobe = setup.programs.ffprobe;
     video.format = {setup.codec, request.size, request.rate};
     video.file = request.video;
     video.overwrite = options.overwrite;
@@ -294,7 +293,8 @@ std::string CallName(const ClipPlan& plan, std::int64_t call) {
     return (*frame < 0 ? "pre-roll frame " : "frame ") + std::to_string(*frame);
 }
 
-void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request) {
+void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request,
+                      const std::string& videoNote) {
     const ClipPlan& plan = setup.plan;
     const double fps = plan.rate.Value();
     if (setup.codec) {
@@ -307,12 +307,16 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
             std::snprintf(rate, sizeof rate, ", %.2f Mbit/s", static_cast<double>(bytes) * 8 / seconds / 1e6);
         std::printf("  video %s: %s (%s), %s%s\n", request.video.c_str(), codec.name, codec.pixelFormat,
                     ec ? "size unknown" : Bytes(bytes).c_str(), rate);
+        std::printf("  written by %s, read back by %s\n", setup.programs.ffmpeg.c_str(),
+                    setup.programs.ffprobe.c_str());
         const common::Size encoded = EncodedSize(codec, request.size);
         if (encoded != request.size)
             std::printf("  %s needs even sides: %dx%d was padded to %dx%d with a black edge\n", codec.name,
                         request.size.width, request.size.height, encoded.width, encoded.height);
         if (const std::string note = EncoderNote(codec, request.size); !note.empty())
             std::printf("  %s\n", note.c_str());
+        if (!videoNote.empty())
+            std::printf("  %s\n", videoNote.c_str());
         if (!codec.alpha)
             std::printf("  no alpha in %s: composited over the --background (black for transparent)\n",
                         codec.name);

@@ -53,6 +53,7 @@ void NoteGiven(const CLI::App& app, ClipOptions* options);
 struct ClipSetup {
     ClipPlan plan;
     const Codec* codec = nullptr; // when there is a video
+    VideoPrograms programs;       // likewise
     bool offline = false;         // loops and stills need the offline clock
     double stallSeconds = DefaultStallSeconds;
     bool hardCut = false; // a loop asked for with --crossfade 0
@@ -89,7 +90,9 @@ bool WriteStill(const ClipOptions& options, const std::vector<std::uint8_t>& pix
 std::string CallName(const ClipPlan& plan, std::int64_t call);
 
 // The summary lines on the video (codec, padding, alpha, size, bitrate), the
-// loop, the still, the pre-roll and sub-steps.
-void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request);
+// loop, the still, the pre-roll and sub-steps; videoNote is what the finished
+// video adds (VideoPipe::Note).
+void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const ClipRequest& request,
+                      const std::string& videoNote);
 
 } // namespace tools::render

@@ -3,6 +3,7 @@
 // the real clock, so a stalled ffmpeg becomes a failure, not a hang.
 #include "tools/render/RenderVideo.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/FramePicture.h"
 #include "tools/common/Interrupt.h"
 #include "tools/common/OfflineClock.h"
@@ -36,10 +37,14 @@ std::string Seconds(double s) {
 
 } // namespace
 
-std::string VideoUnavailable() {
-    return common::FindOnPath("ffmpeg").empty() || common::FindOnPath("ffprobe").empty()
-               ? "--video needs ffmpeg and ffprobe on PATH (Debian: apt-get install ffmpeg)"
-               : "";
+std::optional<VideoPrograms> FindVideoPrograms(std::string* error) {
+    VideoPrograms programs{common::FindOnPath("ffmpeg"), common::FindOnPath("ffprobe")};
+    if (programs.ffmpeg.empty() || programs.ffprobe.empty()) {
+        *error = std::string("--video needs ffmpeg and ffprobe ") + common::ProgramPlaces +
+                 " (Debian: apt-get install ffmpeg; Windows: a build from ffmpeg.org's download page)";
+        return std::nullopt;
+    }
+    return programs;
 }
 
 namespace {
@@ -61,7 +66,8 @@ std::string Entry(const std::string& listing, const std::string& key) {
 } // namespace
 
 bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64_t frames,
-                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error) {
+                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error,
+                 std::string* colourRange) {
     common::Process::Setup setup;
     setup.args = {ffprobe,
                   "-hide_banner",
@@ -71,7 +77,7 @@ bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64
                   "-select_streams",
                   "v:0",
                   "-show_entries",
-                  "stream=nb_read_packets:format=duration",
+                  "stream=nb_read_packets,color_range:format=duration",
                   "-of",
                   "default=noprint_wrappers=1",
                   "file:" + file};
@@ -109,10 +115,8 @@ bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64
         *error = "ffmpeg exited 0 but the video lasts " + duration + " s, not " + Seconds(planned) + " s";
         return false;
     }
-    return true;
-}
-
-bool VideoBuilt() {
+    if (colourRange)
+        *colourRange = Entry(listing, "color_range");
     return true;
 }
 
@@ -156,8 +160,10 @@ std::unique_ptr<VideoPipe> VideoPipe::Start(const VideoRequest& request, std::st
         return nullptr;
     video->frames = request.frames;
     video->rate = request.format.rate;
+    video->ffprobe = request.ffprobe;
+    video->codec = request.format.codec;
     common::Process::Setup setup;
-    setup.args = FfmpegArguments(request.format, video->output->Temp().string());
+    setup.args = FfmpegArguments(request.format, host::Utf8Of(video->output->Temp()));
     setup.args.insert(setup.args.begin(), request.ffmpeg);
     setup.in = common::Process::Stream::Pipe;
     setup.err = common::Process::Stream::Pipe;
@@ -256,25 +262,22 @@ bool VideoPipe::Finish(std::string* error) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(output->Temp(), ec);
     if (ec || bytes == 0) {
-        *error = "ffmpeg exited without writing " + output->Final().string();
+        *error = "ffmpeg exited without writing " + host::Utf8Of(output->Final());
         return false;
     }
-    const std::string ffprobe = common::FindOnPath("ffprobe");
-    if (ffprobe.empty()) {
-        *error = "ffprobe is not on PATH: the video cannot be checked, so it is not kept";
-        return false;
-    }
-    if (!VerifyVideo(ffprobe, output->Temp().string(), frames, rate, common::RealMonotonicNs() + stallNs,
-                     error)) {
+    std::string range;
+    if (!VerifyVideo(ffprobe, host::Utf8Of(output->Temp()), frames, rate, common::RealMonotonicNs() + stallNs,
+                     error, &range)) {
         // Named as the user knows it, not by its temporary name.
-        const std::string temp = output->Temp().string();
+        const std::string temp = host::Utf8Of(output->Temp());
         for (size_t at = error->find(temp); at != std::string::npos; at = error->find(temp, at))
-            error->replace(at, temp.size(), output->Final().string());
+            error->replace(at, temp.size(), host::Utf8Of(output->Final()));
         return false;
     }
     if (!output->Commit(error))
         return false;
     output.reset();
+    note = ColourTagNote(*codec, range);
     return true;
 }
 

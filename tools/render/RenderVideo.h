@@ -18,13 +18,15 @@
 
 namespace tools::render {
 
-// Why --video cannot work here (no ffmpeg or ffprobe on PATH, or none on
-// this platform), or empty when it can.
-std::string VideoUnavailable();
+// The programs --video runs: ffmpeg writes the video, ffprobe reads it back.
+struct VideoPrograms {
+    std::string ffmpeg;
+    std::string ffprobe;
+};
 
-// Whether this build writes videos at all: a list of codecs is then worth
-// showing, ffmpeg or not.
-bool VideoBuilt();
+// Both, found as common::FindOnPath finds programs; null with where they
+// were looked for otherwise.
+std::optional<VideoPrograms> FindVideoPrograms(std::string* error);
 
 // Whether `ffmpeg -encoders` lists this encoder; false with the reason when
 // it does not or ffmpeg cannot be asked.
@@ -41,7 +43,8 @@ host::Image VideoFrame(const Codec& codec, bool premultiplied, common::Backgroun
 constexpr double DefaultStallSeconds = 120;
 
 struct VideoRequest {
-    std::string ffmpeg; // the program
+    std::string ffmpeg;  // the program
+    std::string ffprobe; // what reads the finished file back (VerifyVideo)
     VideoFormat format;
     std::string file; // the final name
     bool overwrite = false;
@@ -56,9 +59,11 @@ struct VideoRequest {
 // The finished file read back with ffprobe: a readable container whose
 // video stream holds frames packets and lasts frames / rate. False with the
 // reason otherwise: ffmpeg may exit 0 on a disk that filled while it wrote the
-// trailer.
+// trailer. The colour range it read ("tv", "pc", "unknown") goes to
+// colourRange when given.
 bool VerifyVideo(const std::string& ffprobe, const std::string& file, std::int64_t frames,
-                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error);
+                 common::FrameRate rate, std::int64_t deadlineNs, std::string* error,
+                 std::string* colourRange = nullptr);
 
 class VideoPipe {
   public:
@@ -81,6 +86,9 @@ class VideoPipe {
     // Ends the stream, waits for ffmpeg, verifies the file (VerifyVideo), then
     // gives it its final name. False with the reason otherwise.
     bool Finish(std::string* error);
+    // After Finish: what the summary should add about the file's colour
+    // tags (ColourTagNote), or empty.
+    const std::string& Note() const { return note; }
 
   private:
     VideoPipe() = default;
@@ -89,6 +97,9 @@ class VideoPipe {
 
     std::optional<common::PendingFile> output;
     std::unique_ptr<common::Process> ffmpeg;
+    std::string ffprobe;
+    const Codec* codec = nullptr;
+    std::string note;
     size_t frameBytes = 0;
     std::int64_t stallNs = 0;
     std::int64_t frames = 0;

@@ -140,7 +140,7 @@ common::Command AddView(CLI::App& parent) {
     CLI::App* app =
         parent.add_subcommand("view", "Show a source plug-in live in a window, with a control panel");
     app->footer(Wrapped("Keys: " + KeysLine() + "."));
-    app->add_option("PATH", o.path, "The plug-in library (.so)")->required();
+    app->add_option("PATH", o.path, common::PluginPathHelp)->required();
     // One value per --set, so a path after it is not taken for a second value.
     common::AddSetOption(app, &o.sets, "Parameter value before the first frame, Name=Value (repeatable)");
     app->add_option("--picture", o.picture, "A PNG or JPEG picture to show behind the plug-in")

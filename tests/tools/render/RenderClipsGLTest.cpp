@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -60,10 +62,27 @@ class Clips : public toolstest::ScratchTest {
             GTEST_SKIP() << "ffmpeg and ffprobe are not on PATH: nothing can encode or decode the clips";
         ScratchTest::SetUp();
     }
+    // The tool under test: this build's, or the command in ZEL_FFGL_HOST
+    // (its words apart at '|'), with the module in ZEL_CLIP_MODULE: the
+    // Windows build runs the codec tests on ffgl-host.exe and the DLL under
+    // Wine that way, decoding with this machine's ffmpeg.
     Outcome Host(std::vector<std::string> args) {
-        args.insert(args.begin(), FFGL_HOST);
+        std::vector<std::string> command = {FFGL_HOST};
+        if (const char* other = std::getenv("ZEL_FFGL_HOST")) {
+            command.clear();
+            std::istringstream words(other);
+            for (std::string word; std::getline(words, word, '|');)
+                command.push_back(word);
+        }
+        args.insert(args.begin(), command.begin(), command.end());
         return testsupport::Run(args);
     }
+#ifdef ZEL_PLUGIN
+    static std::string Module() {
+        const char* other = std::getenv("ZEL_CLIP_MODULE");
+        return other ? other : ZEL_PLUGIN;
+    }
+#endif
     // Every frame of a video as RGBA, decoded the way players decode it.
     std::vector<Frame> Decode(const fs::path& video, int w = W, int h = H) {
         std::vector<std::string> args = {tools::common::FindOnPath("ffmpeg"), "-v", "error", "-nostdin"};
@@ -94,7 +113,8 @@ class Clips : public toolstest::ScratchTest {
     std::string Probe(const fs::path& video) {
         const Outcome o = testsupport::Run(
             {tools::common::FindOnPath("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
-             "-show_entries", "stream=codec_name,width,height,nb_read_frames,pix_fmt:stream_tags=alpha_mode",
+             "-show_entries",
+             "stream=codec_name,width,height,nb_read_frames,pix_fmt,color_range:stream_tags=alpha_mode",
              "-of", "default=noprint_wrappers=1", video.string()});
         EXPECT_EQ(o.exitCode, 0) << o.err;
         return o.out;
@@ -148,7 +168,7 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         const fs::path video = dir / row.file;
         fs::create_directories(dir);
         const Outcome o =
-            Host({"render", ZEL_PLUGIN, "--size", "64x36", "--fps", "30", "--frames", std::to_string(frames),
+            Host({"render", Module(), "--size", "64x36", "--fps", "30", "--frames", std::to_string(frames),
                   "--offline", "--set", "Look=Blizzard", "--background", background, "--codec", row.codec,
                   "--video", video.string(), "--out", (dir / "png").string()});
         ASSERT_EQ(o.exitCode, 0) << row.codec << ": " << o.err;
@@ -169,6 +189,13 @@ TEST_F(Clips, EveryCodecDecodesToTheRenderedFrames) {
         EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
         if (std::string(row.codec) == "vp9-alpha") {
             EXPECT_NE(probe.find("TAG:alpha_mode=1"), std::string::npos) << probe;
+        }
+        // FFV1 is tagged full-range RGB by ffmpeg 5.1; where an ffmpeg (4.1)
+        // leaves it untagged, the summary says so.
+        if (std::string(row.codec) == "ffv1") {
+            const bool untagged = probe.find("color_range=unknown") != std::string::npos;
+            EXPECT_EQ(o.out.find("ffv1: this ffmpeg tags no colour range") != std::string::npos, untagged)
+                << probe << o.out;
         }
 
         const std::vector<Frame> decoded = Decode(video);
@@ -349,7 +376,7 @@ TEST_F(Clips, Ffv1IsLosslessAtEverySize) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         const fs::path dir = scratch / size;
         fs::create_directories(dir);
-        const Outcome o = Host({"render", ZEL_PLUGIN, "--size", size, "--frames", "4", "--offline", "--set",
+        const Outcome o = Host({"render", Module(), "--size", size, "--frames", "4", "--offline", "--set",
                                 "Look=Blizzard", "--set", "Amount=1", "--codec", "ffv1", "--video",
                                 (dir / "v.mkv").string(), "--out", (dir / "f").string()});
         ASSERT_EQ(o.exitCode, 0) << size << "\n" << o.err;

@@ -74,6 +74,7 @@ class VideoPipeTest : public toolstest::ScratchTest {
         VideoRequest r;
         r.frames = frames;
         r.ffmpeg = program;
+        r.ffprobe = tools::common::FindOnPath("ffprobe");
         r.format = {tools::render::FindCodec("h264"), {64, 64}, {30, 1}};
         r.file = (scratch / "clip.mp4").string();
         r.stallSeconds = stall;
