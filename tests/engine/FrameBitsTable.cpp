@@ -1,5 +1,7 @@
 #include "FrameBitsTable.h"
 
+#include "Bits.h"
+
 #include "engine/FrameSettings.h"
 #include "engine/StepClock.h"
 
@@ -8,23 +10,6 @@
 namespace framebits {
 
 namespace {
-
-std::uint32_t Bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-// FNV-1a over 4-byte words.
-struct Digest {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    void Add(std::uint32_t w) {
-        for (int i = 0; i < 4; ++i) {
-            h ^= (w >> (8 * i)) & 0xFF;
-            h *= 0x100000001B3ull;
-        }
-    }
-};
 
 static_assert(sizeof(engine::FrameSettings) % 4 == 0, "the record is 4-byte words");
 
