@@ -70,12 +70,13 @@ bool CheckModuleFile(const std::string& path, std::string* why) {
             *why = reason;
         return false;
     };
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const std::wstring wide = Utf16(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return fail(WindowsErrorText(GetLastError()));
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return fail("it is a directory");
-    File file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    File file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE)
         return fail(WindowsErrorText(GetLastError()));

@@ -97,6 +97,7 @@ char LastStage(HANDLE report) {
 void ServeModuleProbe(int argc, char** argv) {
     if (argc != 4 || std::strcmp(argv[1], ProbeChildFlag) != 0)
         return;
+    // argv in UTF-8, from the UTF-16 command line the parent wrote.
     Child(argv[3],
           reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
 }

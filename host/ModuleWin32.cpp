@@ -10,22 +10,12 @@
 
 namespace host {
 
-namespace {
-
-// A bare or relative name means a file from the working folder, never one on
-// the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
-std::string FullPath(const std::string& path) {
-    char full[4 * MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return length > 0 && length < sizeof full ? std::string(full, length) : path;
-}
-
-} // namespace
-
 std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error) {
-    const std::string file = FullPath(path);
+    // A bare or relative name means a file from the working folder, never one
+    // on the DLL search path; LOAD_WITH_ALTERED_SEARCH_PATH wants a full path too.
+    const std::wstring file = FullPath(path);
     std::string checked;
-    if (!CheckModuleFile(file, &checked)) {
+    if (!CheckModuleFile(Utf8(file), &checked)) {
         if (error)
             *error = "cannot load " + path + ": " + checked;
         return nullptr;
@@ -33,7 +23,7 @@ std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error
     // No "cannot find" dialog box: a failure is reported, not shown.
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    HMODULE handle = LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const std::string why = handle ? std::string() : WindowsErrorText(GetLastError());
     SetThreadErrorMode(oldMode, nullptr);
     if (!handle) {

@@ -36,6 +36,17 @@ std::string Utf8(const std::wstring& utf16) {
     return narrow;
 }
 
+std::wstring FullPath(const std::string& path) {
+    const std::wstring wide = Utf16(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = size ? GetFullPathNameW(wide.c_str(), size, full.data(), nullptr) : 0;
+    if (length == 0 || length >= size)
+        return wide;
+    full.resize(length);
+    return full;
+}
+
 std::wstring QuotedArgument(const std::wstring& argument) {
     std::wstring quoted = L"\"";
     size_t slashes = 0;
@@ -43,7 +54,9 @@ std::wstring QuotedArgument(const std::wstring& argument) {
         if (c == L'\\') {
             ++slashes;
         } else {
-            quoted.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+            // The run already written, once more, and one for the quote.
+            if (c == L'"')
+                quoted.append(slashes + 1, L'\\');
             slashes = 0;
         }
         quoted += c;

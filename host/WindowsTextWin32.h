@@ -16,6 +16,10 @@ std::string WindowsErrorText(unsigned long code);
 std::wstring Utf16(const std::string& utf8);
 std::string Utf8(const std::wstring& utf16);
 
+// path made absolute against the working folder, as the loader and the
+// module list name a file; path itself when the system cannot.
+std::wstring FullPath(const std::string& path);
+
 // One argument quoted so that the C runtime's command-line splitting (msvcrt's
 // and CommandLineToArgvW's alike) gives it back unchanged: in double quotes,
 // with the backslashes before a quote or the closing quote doubled.

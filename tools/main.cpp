@@ -1,6 +1,9 @@
 // ffgl-host: loads FFGL 2.x plug-ins the way VJ hosts do. Dispatches to one
 // subcommand; each lives in its own folder, and Commands.cpp
-// (CommandsWin32.cpp) says which this platform has.
+// (CommandsWin32.cpp) says which this platform has. The process's entry,
+// which hands Main its arguments in UTF-8, is mainPosix.cpp (mainWin32.cpp).
+#include "tools/main.h"
+
 #include "host/ModuleProbe.h"
 #include "tools/Commands.h"
 #include "tools/common/Command.h"
@@ -49,7 +52,7 @@ const char* DashedPath(const CLI::App& command, int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int tools::Main(int argc, char** argv) {
     host::ServeModuleProbe(argc, argv);
     tools::common::ResetInheritedSignals();
     CLI::App app{std::string("ffgl-host: inspect, view, render and measure FFGL 2.x plug-ins (") +

@@ -3,6 +3,7 @@
 #include "tools/common/Load.h"
 
 #include "host/ModuleProbe.h"
+#include "host/Utf8Path.h"
 #include "tools/common/Command.h"
 #include "tools/common/Printable.h"
 
@@ -33,7 +34,7 @@ void Complain(const std::string& message) {
 Loaded LoadPlugin(const std::string& path, int* exitCode) {
     Loaded loaded;
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
+    const bool exists = std::filesystem::exists(host::PathOf(path), ec);
     // A symbolic-link loop or a folder that may not be searched: the file
     // may well be there.
     if (ec) {
@@ -46,7 +47,7 @@ Loaded LoadPlugin(const std::string& path, int* exitCode) {
         *exitCode = ExitNoFile;
         return loaded;
     }
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(host::PathOf(path), ec)) {
         Complain(path +
                  " is a directory, not a plug-in library (on macOS, give the binary inside the bundle)");
         *exitCode = ExitNotPlugin;

@@ -7,6 +7,8 @@
 #include "tools/common/OfflineClockWin32.h"
 #include "tools/common/OfflineClock.h"
 
+#include "host/WindowsTextWin32.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -152,9 +154,7 @@ std::vector<std::string> RedirectedTimeFunctions() {
 
 bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std::string* error) {
     // The full path, as the module loader loads it.
-    char file[4 * MAX_PATH];
-    const DWORD length = GetFullPathNameA(modulePath.c_str(), sizeof file, file, nullptr);
-    HMODULE module = length > 0 && length < sizeof file ? GetModuleHandleA(file) : nullptr;
+    HMODULE module = GetModuleHandleW(host::FullPath(modulePath).c_str());
     if (!module) {
         *error = "the offline clock cannot find the loaded module " + modulePath;
         return false;
