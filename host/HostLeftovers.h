@@ -43,7 +43,8 @@ class HostLeftovers {
 
     void Apply() const;
     // What of the state Apply set is no longer so ("scissor not as found");
-    // empty when all of it is. Reads state only.
+    // empty when all of it is. Reads state only (the active texture unit it
+    // steps through for the samplers is put back).
     std::string NotAsLeft() const;
     void Undo() const;
 
