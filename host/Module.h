@@ -3,9 +3,11 @@
 #pragma once
 
 #include "ffgl/FFGL.h"
+#include "host/ModuleCopy.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -13,8 +15,13 @@ class Module {
   public:
     // dlopen with local symbols (LoadLibrary on Windows), then resolve
     // plugMain (and SetLogCallback if present). Returns null with a readable
-    // reason on failure.
+    // reason on failure. Maps the file in place: a host that lets the file
+    // change under it (a rebuild) loads a ModuleCopy instead.
     static std::unique_ptr<Module> Load(const std::string& path, std::string* error);
+    // The same for a copy (made, and probed, before): its dependencies first,
+    // then the copy, which the module keeps until it is unloaded. Messages
+    // and Path() name the original.
+    static std::unique_ptr<Module> Load(std::shared_ptr<const ModuleCopy> copy, std::string* error);
     ~Module();
 
     Module(const Module&) = delete;
@@ -28,6 +35,9 @@ class Module {
     bool HasSetLogCallback() const { return setLogCallback != nullptr; }
     void SetLogCallback(LogCallbackFn callback) const;
     const std::string& Path() const { return path; }
+    // The file the loader mapped: the copy's, which the process's own
+    // look-ups by file (the offline clock's) must use.
+    const std::string& LoadedFile() const { return copy->File(); }
 
   private:
     Module() = default;
@@ -43,6 +53,10 @@ class Module {
     static std::unique_ptr<Module> FromEntries(void* handle, const Entries& entries, const std::string& path,
                                                std::string* error);
     void* handle = nullptr;
+    // The copy's dependencies, unloaded after the module; the copy is
+    // released last.
+    std::vector<void*> dependencies;
+    std::shared_ptr<const ModuleCopy> copy;
     PlugMainFn plugMain = nullptr;
     SetLogCallbackFn setLogCallback = nullptr;
     std::string path;

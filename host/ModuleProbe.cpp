@@ -8,8 +8,9 @@
 
 namespace host {
 
-void RunProbeStages(const std::string& path, const std::function<void(ProbeStage)>& tell) {
-    std::unique_ptr<Module> module = Module::Load(path, nullptr);
+void RunProbeStages(const std::shared_ptr<const ModuleCopy>& copy,
+                    const std::function<void(ProbeStage)>& tell) {
+    std::unique_ptr<Module> module = Module::Load(copy, nullptr);
     if (!module)
         std::_Exit(1); // the real load says why
     tell(ProbeLoaded);

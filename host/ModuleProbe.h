@@ -4,16 +4,19 @@
 // the tool, which reports it.
 #pragma once
 
+#include "host/ModuleCopy.h"
+
+#include <memory>
 #include <string>
 
 namespace host {
 
-// Loads path in a child as `info` does (load, describe, unload) and exits.
-// True when the child lived, or when there was nothing it could find out
-// (the pre-check refuses the file: Module::Load says why); false with the
+// Loads the copy in a child as `info` does (load, describe, unload) and
+// exits. True when the child lived, or when there was nothing it could find
+// out (the pre-check refuses the file: Module::Load says why); false with the
 // reason in *why (no path in it) when the child crashed, hung or was ended
 // by the loader.
-bool ProbeModule(const std::string& path, std::string* why);
+bool ProbeModule(const std::shared_ptr<const ModuleCopy>& copy, std::string* why);
 
 // Windows has no fork: the probe's child is the tool itself, started again
 // with a flag of its own. main calls this first; in such a run it probes and

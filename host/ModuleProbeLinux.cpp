@@ -35,7 +35,7 @@ void Tell(int report, ProbeStage stage) {
 
 // What `info` asks of a module: loaded, described (initialise, every
 // parameter, deinitialise) and unloaded.
-[[noreturn]] void Child(const std::string& path, int report) {
+[[noreturn]] void Child(const std::shared_ptr<const ModuleCopy>& copy, int report) {
     // A crash must end the child by its signal, whatever handler the tool
     // has (a sanitizer's reports and exits 1, which reads as a plain failure).
     for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP})
@@ -46,7 +46,7 @@ void Tell(int report, ProbeStage stage) {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
     }
-    RunProbeStages(path, [report](ProbeStage stage) { Tell(report, stage); });
+    RunProbeStages(copy, [report](ProbeStage stage) { Tell(report, stage); });
 }
 
 std::int64_t NowMs() {
@@ -96,7 +96,8 @@ void ServeModuleProbe(int, char**) {
     // The child is a fork of the tool; no run of its own.
 }
 
-bool ProbeModule(const std::string& path, std::string* why) {
+bool ProbeModule(const std::shared_ptr<const ModuleCopy>& copy, std::string* why) {
+    const std::string& path = copy->File();
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     if (!CheckModuleFile(file, nullptr))
         return true;
@@ -106,7 +107,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipe[0]);
-        Child(path, pipe[1]);
+        Child(copy, pipe[1]);
     }
     close(pipe[1]);
     if (child < 0) {

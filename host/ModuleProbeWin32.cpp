@@ -44,16 +44,17 @@ LONG WINAPI EndByException(EXCEPTION_POINTERS* e) {
 
 // What `info` asks of a module: loaded, described (initialise, every
 // parameter, deinitialise) and unloaded.
-[[noreturn]] void Child(const std::string& path, HANDLE report) {
+[[noreturn]] void Child(const std::shared_ptr<const ModuleCopy>& copy, HANDLE report) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(EndByException);
     Tell(report, ProbeStarted);
-    RunProbeStages(path, [report](ProbeStage stage) { Tell(report, stage); });
+    RunProbeStages(copy, [report](ProbeStage stage) { Tell(report, stage); });
 }
 
 // Starts this program as the probe's child, its output to NUL (the module's
-// own output would show twice) and report inherited.
-bool Start(const std::string& path, HANDLE report, PROCESS_INFORMATION* process) {
+// own output would show twice) and report inherited. It is given the copy
+// and the original, whose folder holds the DLLs beside it.
+bool Start(const ModuleCopy& copy, HANDLE report, PROCESS_INFORMATION* process) {
     std::vector<wchar_t> self(32768);
     const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
     if (length == 0 || length >= self.size())
@@ -63,7 +64,8 @@ bool Start(const std::string& path, HANDLE report, PROCESS_INFORMATION* process)
                               &inherit, OPEN_EXISTING, 0, nullptr);
     const std::wstring line =
         QuotedArgument(std::wstring(self.data(), length)) + L" " + Utf16(ProbeChildFlag) + L" " +
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " + QuotedArgument(Utf16(path));
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " +
+        QuotedArgument(Utf16(copy.File())) + L" " + QuotedArgument(Utf16(copy.Original()));
     std::vector<wchar_t> commandLine(line.begin(), line.end());
     commandLine.push_back(L'\0');
     STARTUPINFOW startup = {};
@@ -95,15 +97,15 @@ char LastStage(HANDLE report) {
 } // namespace
 
 void ServeModuleProbe(int argc, char** argv) {
-    if (argc != 4 || std::strcmp(argv[1], ProbeChildFlag) != 0)
+    if (argc != 5 || std::strcmp(argv[1], ProbeChildFlag) != 0)
         return;
     // argv in UTF-8, from the UTF-16 command line the parent wrote.
-    Child(argv[3],
+    Child(ModuleCopy::Existing(argv[3], argv[4]),
           reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(argv[2], nullptr, 10))));
 }
 
-bool ProbeModule(const std::string& path, std::string* why) {
-    if (!CheckModuleFile(path, nullptr))
+bool ProbeModule(const std::shared_ptr<const ModuleCopy>& copy, std::string* why) {
+    if (!CheckModuleFile(copy->File(), nullptr))
         return true;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -111,7 +113,7 @@ bool ProbeModule(const std::string& path, std::string* why) {
         return true; // no probe; the load goes ahead as without one
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     PROCESS_INFORMATION process = {};
-    const bool started = Start(path, writeEnd, &process);
+    const bool started = Start(*copy, writeEnd, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);

@@ -40,6 +40,7 @@ std::optional<std::string> ReadText(FFMixed result, size_t limit = MaxTextLength
 class Plugin {
   public:
     explicit Plugin(const Module& module) : module(&module) {}
+    const Module& GetModule() const { return *module; }
 
     // Library-wide (global) calls; the instance argument is null.
     std::optional<PluginInfo> GetInfo() const;

@@ -3,12 +3,16 @@
 // report with its reason and to clean up.
 #include "host/Png.h"
 
+#include "host/OpenFile.h"
+#include "host/Utf8Path.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -69,7 +73,7 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
         *error = "cannot write " + path + ": out of memory while encoding";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = OpenFile(path, "wb");
     if (!file) {
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -79,14 +83,15 @@ bool WritePng(const std::string& path, const Image& image, std::string* error, b
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(path.c_str());
+        std::error_code ec;
+        std::filesystem::remove(PathOf(path), ec);
         return false;
     }
     return true;
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenFile(path, "rb");
     if (!file) {
         *error = "cannot read " + path + ": " + std::strerror(errno);
         return std::nullopt;

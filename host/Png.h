@@ -18,7 +18,7 @@ struct Image {
     std::vector<std::uint8_t> pixels;
 };
 
-// fast trades file size for speed (frame sequences). An image whose every
+// Paths are UTF-8. fast trades file size for speed (frame sequences). An image whose every
 // pixel is grey is stored as grey (with alpha), which reads back the same. On
 // failure returns false with the reason, and any partly written file is removed.
 bool WritePng(const std::string& path, const Image& image, std::string* error, bool fast = false);

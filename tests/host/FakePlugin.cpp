@@ -13,13 +13,17 @@
 // FAKE_LEAKS_TEXTURE never frees a texture made per instance, FAKE_GL_ERROR
 // raises a GL error in every frame, FAKE_COMPAT_DIFFERS clears in another
 // colour in a compatibility context, FAKE_SHARED_DISPLAY writes every
-// instance's display text into one buffer, as old SDK builds did.
+// instance's display text into one buffer, as old SDK builds did. Built with
+// FAKE_NAME_FROM_BESIDE its name comes from a library beside it
+// (FakeBeside.cpp); with FAKE_NEEDS_MISSING it needs a function that no
+// library defines, so that an immediate-binding load fails.
 #include "ffgl/FFGL.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -70,9 +74,19 @@ PluginInfoStruct info = {2, 1, {'F', 'A', 'K', 'E'}, "Fake Source 16c", FF_SOURC
 #endif
 PluginExtendedInfoStruct extendedInfo = {1, 2, "Fake plug-in for host tests", "About the fake", 0, nullptr};
 
+#ifdef FAKE_NAME_FROM_BESIDE
+extern "C" const char* FakeBesideName();
+#endif
+#ifdef FAKE_NEEDS_MISSING
+extern "C" FFUInt32 FakeMissingFunction();
+#endif
+
 FFMixed GetInfo() {
     // All 16 bytes used, so no terminator: the type field follows directly.
     info.PluginName[15] = 'h';
+#ifdef FAKE_NAME_FROM_BESIDE
+    std::memcpy(info.PluginName, FakeBesideName(), sizeof info.PluginName);
+#endif
     return MixedPointer(&info);
 }
 
@@ -94,6 +108,10 @@ FFMixed Initialise() {
 }
 
 FFMixed Caps(FFUInt32 cap) {
+#ifdef FAKE_NEEDS_MISSING
+    if (cap == 0xFFFF)
+        return MixedValue(FakeMissingFunction());
+#endif
     return MixedValue(cap == ffcap::SetTime ? FF_SUPPORTED : FF_UNSUPPORTED);
 }
 

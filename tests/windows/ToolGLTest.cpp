@@ -3,6 +3,7 @@
 // frame of an offline render, byte for byte. The Linux side is rendered at
 // test time by linux-reference.sh into LINUX_REFERENCE.
 #include "host/Png.h"
+#include "host/WindowsTextWin32.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,9 +26,9 @@ struct ToolRun {
 
 // Runs ffgl-host.exe with arguments, its standard output captured.
 ToolRun RunTool(const std::vector<std::string>& arguments) {
-    std::string line = std::string("\"") + FFGL_HOST_EXE + "\"";
+    std::wstring line = host::QuotedArgument(host::Utf16(FFGL_HOST_EXE));
     for (const std::string& a : arguments)
-        line += " \"" + a + "\"";
+        line += L" " + host::QuotedArgument(host::Utf16(a));
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     ToolRun run;
@@ -36,21 +37,21 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
         return run;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::vector<char> commandLine(line.begin(), line.end());
-    commandLine.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    std::vector<wchar_t> commandLine(line.begin(), line.end());
+    commandLine.push_back(L'\0');
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        ADD_FAILURE() << "cannot start " << line;
+        ADD_FAILURE() << "cannot start " << FFGL_HOST_EXE;
         run.exitCode = 255;
         return run;
     }

@@ -558,7 +558,8 @@ bool StartSession(Session& s) {
         s.result.warnings.push_back(name + " is not counted: the executable does not export it");
 
     std::string error;
-    s.result.offlineClock = common::StartOfflineClock(o.path, s.virtualNs, &error);
+    s.result.offlineClock =
+        common::StartOfflineClock(s.plugin->GetModule().LoadedFile(), s.virtualNs, &error);
     if (!s.result.offlineClock)
         s.result.warnings.push_back(error + "; composite-only frames are not held apart from step frames");
     if (!s.timer.Create()) {

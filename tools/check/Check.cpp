@@ -129,7 +129,9 @@ bool WriteJson(const std::string& path, const nlohmann::json& j) {
     std::optional<common::PendingFile> file = common::PendingFile::Begin(path, true, &error);
     if (file) {
         std::ofstream out(file->Temp());
-        out << j.dump(2) << "\n";
+        // A Linux file name need not be UTF-8: its stray bytes become U+FFFD,
+        // as in info --json, rather than the whole report being lost.
+        out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         out.close();
         if (!out)
             error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
@@ -155,7 +157,7 @@ int Checked(const CheckOptions& o, const host::Plugin& plugin, const host::Plugi
         return common::ExitFailure;
     }
     host::EnableGlDebug();
-    if (!common::StartOfflineClock(o.path, common::OfflineStartNs, &error)) {
+    if (!common::StartOfflineClock(plugin.GetModule().LoadedFile(), common::OfflineStartNs, &error)) {
         common::Complain("check: " + error);
         return common::ExitFailure;
     }

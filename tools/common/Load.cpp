@@ -1,5 +1,7 @@
 // A missing file is told apart from a file that is not a plug-in, because the
-// first is usually a wrong path and the second a wrong build.
+// first is usually a wrong path and the second a wrong build. The module is
+// copied, the copy probed and the copy loaded, so that a rebuild of the file
+// while the tool runs changes nothing under it.
 #include "tools/common/Load.h"
 
 #include "host/ModuleProbe.h"
@@ -53,13 +55,16 @@ Loaded LoadPlugin(const std::string& path, int* exitCode) {
         *exitCode = ExitNotPlugin;
         return loaded;
     }
+    const std::shared_ptr<const host::ModuleCopy> copy = host::ModuleCopy::Make(path);
+    if (!copy->Note().empty())
+        Complain("note: " + path + ": " + copy->Note());
     std::string error;
-    if (!host::ProbeModule(path, &error)) {
+    if (!host::ProbeModule(copy, &error)) {
         Complain("cannot load " + path + ": " + error);
         *exitCode = ExitNotPlugin;
         return loaded;
     }
-    loaded.module = host::Module::Load(path, &error);
+    loaded.module = host::Module::Load(copy, &error);
     if (!loaded.module) {
         Complain(error);
         *exitCode = ExitNotPlugin;

@@ -154,7 +154,7 @@ bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std:
     spanCount = 0;
     const std::uintptr_t module = ModuleAddress(modulePath);
     if (!module || !AddObjectCode(module)) {
-        *error = "the offline clock cannot find the loaded module " + modulePath;
+        *error = "the offline clock cannot find the loaded module";
         return false;
     }
     if (!AddObjectCode(SteadyClockAddress())) {

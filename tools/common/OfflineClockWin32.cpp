@@ -156,7 +156,7 @@ bool StartOfflineClock(const std::string& modulePath, std::int64_t startNs, std:
     // The full path, as the module loader loads it.
     HMODULE module = GetModuleHandleW(host::FullPath(modulePath).c_str());
     if (!module) {
-        *error = "the offline clock cannot find the loaded module " + modulePath;
+        *error = "the offline clock cannot find the loaded module";
         return false;
     }
     if (!RedirectImports(module, error))

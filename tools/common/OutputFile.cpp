@@ -4,6 +4,7 @@
 // fails instead of silently replacing the first.
 #include "tools/common/OutputFile.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/Process.h"
 
 #include <cerrno>
@@ -21,27 +22,28 @@ constexpr int TempAttempts = 100;
 
 fs::path TempName(const fs::path& final, int attempt) {
     const std::string tag = std::to_string(ProcessId()) + (attempt > 1 ? "-" + std::to_string(attempt) : "");
-    return final.parent_path() /
-           ("." + final.stem().string() + ".partial-" + tag + final.extension().string());
+    return final.parent_path() / host::PathOf("." + host::Utf8Of(final.stem()) + ".partial-" + tag +
+                                              host::Utf8Of(final.extension()));
 }
 
 std::string Appeared(const fs::path& final) {
-    return final.string() + " appeared while this run wrote it (another run?): that file is kept and this " +
+    return host::Utf8Of(final) +
+           " appeared while this run wrote it (another run?): that file is kept and this " +
            "output is not (--overwrite replaces it)";
 }
 
 // For file systems that cannot rename without replacing: a lock file beside
 // final, made exclusively, held while final is checked and taken.
 bool ClaimWithLock(const fs::path& temp, const fs::path& final, std::string* error) {
-    const fs::path lock = final.parent_path() / ("." + final.filename().string() + ".lock");
+    const fs::path lock = final.parent_path() / host::PathOf("." + host::Utf8Of(final.filename()) + ".lock");
     const int made = output::CreateNew(lock);
     if (made == EEXIST) {
-        *error = "another run is finishing " + final.string() + " (its lock file " + lock.string() +
+        *error = "another run is finishing " + host::Utf8Of(final) + " (its lock file " + host::Utf8Of(lock) +
                  " exists; remove it if no run is)";
         return false;
     }
     if (made != 0) {
-        *error = "cannot make the lock file " + lock.string() + ": " + std::strerror(made);
+        *error = "cannot make the lock file " + host::Utf8Of(lock) + ": " + std::strerror(made);
         return false;
     }
     std::error_code ec;
@@ -49,7 +51,7 @@ bool ClaimWithLock(const fs::path& temp, const fs::path& final, std::string* err
     if (fs::exists(fs::symlink_status(final, ec)))
         *error = Appeared(final);
     else if (fs::rename(temp, final, ec); ec)
-        *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+        *error = "cannot move " + host::Utf8Of(temp) + " to " + host::Utf8Of(final) + ": " + ec.message();
     else
         ok = true;
     fs::remove(lock, ec);
@@ -58,22 +60,24 @@ bool ClaimWithLock(const fs::path& temp, const fs::path& final, std::string* err
 
 } // namespace
 
-std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwrite, std::string* error) {
+std::optional<PendingFile> PendingFile::Begin(const std::string& finalName, bool overwrite,
+                                              std::string* error) {
+    const fs::path final = host::PathOf(finalName);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(final, ec);
     if (fs::is_directory(status)) {
-        *error = final.string() + " is a folder, not a file name";
+        *error = host::Utf8Of(final) + " is a folder, not a file name";
         return std::nullopt;
     }
     if (fs::exists(status) && !overwrite) {
-        *error = final.string() + " already exists (--overwrite replaces it)";
+        *error = host::Utf8Of(final) + " already exists (--overwrite replaces it)";
         return std::nullopt;
     }
     if (final.filename().empty()) {
         // "sheet.png/": the name without its trailing slash is the likely intent.
         const fs::path meant = final.parent_path();
-        *error = "'" + final.string() + "' names no file" +
-                 (meant.filename().empty() ? "" : ": name it " + meant.string());
+        *error = "'" + host::Utf8Of(final) + "' names no file" +
+                 (meant.filename().empty() ? "" : ": name it " + host::Utf8Of(meant));
         return std::nullopt;
     }
     PendingFile file;
@@ -83,7 +87,7 @@ std::optional<PendingFile> PendingFile::Begin(const fs::path& final, bool overwr
     for (int attempt = 1; attempt <= TempAttempts && made == EEXIST; ++attempt)
         made = output::CreateNew(file.temp = TempName(final, attempt));
     if (made != 0) {
-        *error = "cannot write " + final.string() + ": " + std::strerror(made);
+        *error = "cannot write " + host::Utf8Of(final) + ": " + std::strerror(made);
         return std::nullopt;
     }
     file.pending = true;
@@ -120,14 +124,14 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 
 bool PendingFile::Commit(std::string* error) {
     if (!pending) {
-        *error = "internal: " + final.string() + " was already committed or given up";
+        *error = "internal: " + host::Utf8Of(final) + " was already committed or given up";
         return false;
     }
     if (overwrite) {
         std::error_code ec;
         fs::rename(temp, final, ec);
         if (ec) {
-            *error = "cannot move " + temp.string() + " to " + final.string() + ": " + ec.message();
+            *error = "cannot move " + host::Utf8Of(temp) + " to " + host::Utf8Of(final) + ": " + ec.message();
             return false;
         }
         pending = false;
@@ -149,7 +153,7 @@ bool PendingFile::Commit(std::string* error) {
     case output::Claim::Failed:
         break;
     }
-    *error = "cannot move " + temp.string() + " to " + final.string() + ": " + why;
+    *error = "cannot move " + host::Utf8Of(temp) + " to " + host::Utf8Of(final) + ": " + why;
     return false;
 }
 

@@ -17,9 +17,8 @@ class PendingFile {
     // ffmpeg picks the container from it), so that an unwritable folder is
     // found now, not after a long render. Fails with the reason when final
     // exists and !overwrite, when final names a folder, or when the temporary
-    // file cannot be made.
-    static std::optional<PendingFile> Begin(const std::filesystem::path& final, bool overwrite,
-                                            std::string* error);
+    // file cannot be made. final is UTF-8, as every name in the tools.
+    static std::optional<PendingFile> Begin(const std::string& final, bool overwrite, std::string* error);
     // Removes the temporary file unless it was committed.
     ~PendingFile();
     PendingFile(PendingFile&& other) noexcept;

@@ -2,10 +2,11 @@
 // every Windows file system, FAT included.
 #include "tools/common/OutputFile.h"
 
+#include "host/WindowsTextWin32.h"
+
 #include <windows.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace tools::common::output {
 
@@ -31,7 +32,9 @@ Claim RenameNoReplace(const fs::path& from, const fs::path& to, std::string* err
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
         return Claim::Taken;
-    *error = std::system_category().message(static_cast<int>(code));
+    // The system's text in UTF-8: std::system_category's comes in the ANSI
+    // code page, which a German or Japanese Windows fills with more than ASCII.
+    *error = host::WindowsErrorText(code);
     return Claim::Failed;
 }
 

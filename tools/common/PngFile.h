@@ -6,7 +6,6 @@
 #include "host/Png.h"
 #include "tools/common/OutputFile.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,11 +14,11 @@ namespace tools::common {
 // The picture written in full under its temporary name, not yet committed.
 // Fails with the reason, naming the final file, when it exists and
 // !overwrite, or when the write fails ("No space left on device").
-std::optional<PendingFile> WritePendingPng(const std::filesystem::path& final, const host::Image& picture,
+std::optional<PendingFile> WritePendingPng(const std::string& final, const host::Image& picture,
                                            bool overwrite, bool fast, std::string* error);
 
 // WritePendingPng, then the commit.
-bool WritePngFile(const std::filesystem::path& final, const host::Image& picture, bool overwrite, bool fast,
+bool WritePngFile(const std::string& final, const host::Image& picture, bool overwrite, bool fast,
                   std::string* error);
 
 } // namespace tools::common

@@ -34,6 +34,8 @@ class RenderSession {
 
     const host::PluginDescription& Description() const { return description; }
     const std::string& Path() const { return path; }
+    // The file the loader mapped (a private copy of Path()), for the offline clock.
+    const std::string& LoadedFile() const { return loaded.module->LoadedFile(); }
 
     // The headless context and an RGBA8 host framebuffer of this size.
     bool StartGL(int width, int height, std::string* error);

@@ -209,7 +209,7 @@ int RenderSheet(const GalleryOptions& options, const Plan& plan, common::RenderS
     std::string error;
     if (!session.StartGL(plan.tile.width, plan.tile.height, &error))
         return common::Fail(common::ExitFailure, error);
-    if (!common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
+    if (!common::StartOfflineClock(session.LoadedFile(), common::OfflineStartNs, &error))
         return common::Fail(common::ExitFailure, error);
 
     std::vector<SheetRow> rows;

@@ -1,6 +1,7 @@
 // Checked before the plug-in is loaded, so that a refused folder costs nothing.
 #include "tools/render/FrameFolder.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/PngFile.h"
 
 #include <algorithm>
@@ -30,25 +31,26 @@ bool IsFrameName(const std::string& name) {
     return true;
 }
 
-std::optional<FrameFolder> FrameFolder::Prepare(const fs::path& dir, bool overwrite, std::string* error) {
+std::optional<FrameFolder> FrameFolder::Prepare(const std::string& name, bool overwrite, std::string* error) {
+    const fs::path dir = host::PathOf(name);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        *error = "cannot make the output folder " + dir.string() + ": " +
+        *error = "cannot make the output folder " + host::Utf8Of(dir) + ": " +
                  (ec ? ec.message() : std::string("a file of that name is in the way"));
         return std::nullopt;
     }
     FrameFolder folder;
     folder.dir = dir;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (IsFrameName(it->path().filename().string()))
+        if (IsFrameName(host::Utf8Of(it->path().filename())))
             folder.old.push_back(it->path());
     if (ec) {
-        *error = "cannot read the output folder " + dir.string() + ": " + ec.message();
+        *error = "cannot read the output folder " + host::Utf8Of(dir) + ": " + ec.message();
         return std::nullopt;
     }
     if (!folder.old.empty() && !overwrite) {
-        *error = dir.string() + " already holds " + std::to_string(folder.old.size()) +
+        *error = host::Utf8Of(dir) + " already holds " + std::to_string(folder.old.size()) +
                  " frame(s) of another render (--overwrite replaces them once the new ones are all written)";
         return std::nullopt;
     }
@@ -58,9 +60,9 @@ std::optional<FrameFolder> FrameFolder::Prepare(const fs::path& dir, bool overwr
 bool FrameFolder::Write(std::int64_t n, const host::Image& picture, std::string* error) {
     // The folder held no frames when the render began: one found now is not ours.
     if (old.empty())
-        return common::WritePngFile(dir / FrameName(n), picture, false, true, error);
+        return common::WritePngFile(host::Utf8Of(dir / FrameName(n)), picture, false, true, error);
     std::optional<common::PendingFile> file =
-        common::WritePendingPng(dir / FrameName(n), picture, true, true, error);
+        common::WritePendingPng(host::Utf8Of(dir / FrameName(n)), picture, true, true, error);
     if (!file)
         return false;
     kept.push_back(std::move(*file));
@@ -72,13 +74,13 @@ bool FrameFolder::Finish(std::string* error) {
         if (!file.Commit(error))
             return false;
     for (const fs::path& file : old) {
-        const std::string name = file.filename().string();
+        const fs::path name = file.filename();
         const bool replaced = std::any_of(kept.begin(), kept.end(), [&](const common::PendingFile& k) {
             return k.Final().filename() == name;
         });
         std::error_code ec;
         if (!replaced && !fs::remove(file, ec) && ec) {
-            *error = "cannot remove the old frame " + file.string() + ": " + ec.message();
+            *error = "cannot remove the old frame " + host::Utf8Of(file) + ": " + ec.message();
             return false;
         }
     }

@@ -27,9 +27,8 @@ class FrameFolder {
     // old ones and replace them only in Finish, so that a render that fails
     // leaves the older frames whole, and frames of an older render of
     // another length or size never mix with the new ones. On failure the
-    // message gives the reason.
-    static std::optional<FrameFolder> Prepare(const std::filesystem::path& dir, bool overwrite,
-                                              std::string* error);
+    // message gives the reason. dir is UTF-8.
+    static std::optional<FrameFolder> Prepare(const std::string& dir, bool overwrite, std::string* error);
     // Frame n, written under a temporary name: renamed once complete, or,
     // when it replaces an older render, kept aside until Finish.
     bool Write(std::int64_t n, const host::Image& picture, std::string* error);

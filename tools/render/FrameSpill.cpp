@@ -2,6 +2,8 @@
 // and removed with it on every way out, an interruption included.
 #include "tools/render/FrameSpill.h"
 
+#include "host/Utf8Path.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +25,11 @@ std::string ByteFigure(std::uintmax_t bytes) {
     return text;
 }
 
-std::unique_ptr<FrameSpill> FrameSpill::Open(const fs::path& beside, std::int64_t count,
+std::unique_ptr<FrameSpill> FrameSpill::Open(const std::string& beside, std::int64_t count,
                                              std::size_t frameBytes, std::string* error) {
     std::unique_ptr<FrameSpill> spill(new FrameSpill);
     spill->frameBytes = frameBytes;
-    spill->path = common::PendingFile::Begin(fs::path(beside.string() + ".crossfade"), true, error);
+    spill->path = common::PendingFile::Begin(beside + ".crossfade", true, error);
     if (!spill->path)
         return nullptr;
     const fs::path dir =
@@ -37,13 +39,13 @@ std::unique_ptr<FrameSpill> FrameSpill::Open(const fs::path& beside, std::int64_
     const fs::space_info space = fs::space(dir, ec);
     if (!ec && space.available < needed) {
         *error = "the loop's crossfade keeps " + std::to_string(count) + " frames (" + ByteFigure(needed) +
-                 ") in a file beside the output until the loop's end, but " + dir.string() + " has " +
+                 ") in a file beside the output until the loop's end, but " + host::Utf8Of(dir) + " has " +
                  ByteFigure(space.available) + " free";
         return nullptr;
     }
     spill->file.open(spill->path->Temp(), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
     if (!spill->file) {
-        *error = "cannot make " + spill->path->Temp().string() + ": " + std::strerror(errno);
+        *error = "cannot make " + host::Utf8Of(spill->path->Temp()) + ": " + std::strerror(errno);
         return nullptr;
     }
     return spill;
@@ -55,7 +57,8 @@ bool FrameSpill::Put(const std::vector<std::uint8_t>& pixels, std::string* error
         return false;
     }
     if (!file.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(frameBytes))) {
-        *error = "cannot keep a crossfade frame in " + path->Temp().string() + ": " + std::strerror(errno);
+        *error =
+            "cannot keep a crossfade frame in " + host::Utf8Of(path->Temp()) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -63,13 +66,14 @@ bool FrameSpill::Put(const std::vector<std::uint8_t>& pixels, std::string* error
 
 bool FrameSpill::Take(std::vector<std::uint8_t>* pixels, std::string* error) {
     if (!reading && (!file.flush() || !file.seekg(0))) {
-        *error = "cannot keep the crossfade frames in " + path->Temp().string() + ": " + std::strerror(errno);
+        *error =
+            "cannot keep the crossfade frames in " + host::Utf8Of(path->Temp()) + ": " + std::strerror(errno);
         return false;
     }
     reading = true;
     pixels->resize(frameBytes);
     if (!file.read(reinterpret_cast<char*>(pixels->data()), static_cast<std::streamsize>(frameBytes))) {
-        *error = "cannot read a crossfade frame back from " + path->Temp().string();
+        *error = "cannot read a crossfade frame back from " + host::Utf8Of(path->Temp());
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ class FrameSpill {
     // A spill for count frames of frameBytes each, beside (the output's
     // name: the file goes in its folder); null with the figures when its
     // disk has no room for them, or with the reason when it cannot be made.
-    static std::unique_ptr<FrameSpill> Open(const std::filesystem::path& beside, std::int64_t count,
+    static std::unique_ptr<FrameSpill> Open(const std::string& beside, std::int64_t count,
                                             std::size_t frameBytes, std::string* error);
     // Closes and removes the file.
     ~FrameSpill() = default;

@@ -1,6 +1,7 @@
 // ffgl-host render PATH: frames of one plug-in instance as PNG files and/or a
 // video, paced like a live host or, with --offline, on a virtual clock that
 // makes the render repeatable. Owns its headless context for the whole run.
+#include "host/Utf8Path.h"
 #include "tools/common/Command.h"
 #include "tools/common/FrameLoop.h"
 #include "tools/common/FrameOptions.h"
@@ -62,7 +63,7 @@ int StartRender(const RenderOptions& options, const Run& run, common::RenderSess
     std::string error;
     if (!session.StartGL(run.size.width, run.size.height, &error))
         return common::Fail(common::ExitFailure, error);
-    if (run.clip.offline && !common::StartOfflineClock(session.Path(), common::OfflineStartNs, &error))
+    if (run.clip.offline && !common::StartOfflineClock(session.LoadedFile(), common::OfflineStartNs, &error))
         return common::Fail(common::ExitFailure, error);
     if (!session.Instantiate(&error) || !session.Apply(run.values, &error))
         return common::Fail(common::ExitPluginFailed, error);
@@ -291,9 +292,8 @@ int RunRender(const RenderOptions& options) {
         return common::Fail(common::ExitFailure, error);
     std::unique_ptr<FrameSpill> spill;
     if (run.clip.plan.crossfade > 0) {
-        const std::filesystem::path beside = !options.video.empty()
-                                                 ? std::filesystem::path(options.video)
-                                                 : std::filesystem::path(options.out) / "frames";
+        const std::string beside =
+            !options.video.empty() ? options.video : host::Utf8Of(host::PathOf(options.out) / "frames");
         spill = FrameSpill::Open(beside, run.clip.plan.crossfade,
                                  static_cast<size_t>(run.size.width) * run.size.height * 4, &error);
         if (!spill)

@@ -3,6 +3,7 @@
 // fails at once rather than after a long render.
 #include "tools/render/RenderClip.h"
 
+#include "host/Utf8Path.h"
 #include "tools/common/Command.h"
 #include "tools/common/FrameOptions.h"
 #include "tools/common/FramePicture.h"
@@ -299,7 +300,7 @@ void PrintClipSummary(const ClipOptions& options, const ClipSetup& setup, const 
     if (setup.codec) {
         const Codec& codec = *setup.codec;
         std::error_code ec;
-        const std::uintmax_t bytes = fs::file_size(request.video, ec);
+        const std::uintmax_t bytes = fs::file_size(host::PathOf(request.video), ec);
         const double seconds = static_cast<double>(plan.frames) / fps;
         char rate[64] = "";
         if (!ec && seconds > 0)

@@ -525,7 +525,8 @@ int RunView(const ViewOptions& options) {
             return FileExists(options.picture) ? common::ExitFailure : common::ExitNoFile;
         }
     }
-    if (options.offline && !common::StartOfflineClock(options.path, common::OfflineStartNs, &error)) {
+    if (options.offline &&
+        !common::StartOfflineClock(loaded.module->LoadedFile(), common::OfflineStartNs, &error)) {
         common::Complain("view: " + error);
         loaded.plugin->Deinitialise();
         return common::ExitFailure;

@@ -116,6 +116,21 @@ TEST(CheckTool, OnlyRunsTheNamedRows) {
     EXPECT_EQ(c.results, (std::map<std::string, std::string>{{"blending", "held"}, {"culling", "held"}}));
 }
 
+// A Linux file name is bytes, not always UTF-8: the report still gets written,
+// the stray byte as U+FFFD.
+TEST(CheckTool, JsonReportsAModuleWhoseNameIsNotUtf8) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("check-latin1-\xFC-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path module = dir / "fake.so";
+    fs::copy_file(FAKE_PLUGIN, module, fs::copy_options::overwrite_existing);
+    const Checked c = Check(module.string(), {"--only", "default-state"});
+    fs::remove_all(dir);
+    EXPECT_EQ(c.outcome.exitCode, 0) << c.outcome.out << c.outcome.err;
+    ASSERT_TRUE(c.json.contains("plugin")) << c.outcome.err;
+    EXPECT_NE(c.json["plugin"]["path"].get<std::string>().find("check-latin1-\xEF\xBF\xBD-"),
+              std::string::npos);
+}
+
 TEST(CheckTool, CommandLineFaultsKeepTheirExitCodes) {
     Outcome unknown = testsupport::Run({FFGL_HOST, "check", FAKE_PLUGIN, "--only", "blending,bogus"});
     EXPECT_EQ(unknown.exitCode, 2);

@@ -172,6 +172,8 @@ class HostileHost : public ::testing::Test {
             // Whatever a plug-in or a file name holds, no escape code reaches the terminal.
             EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
             EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+            // The module is loaded from a private copy, which no message names.
+            EXPECT_FALSE(Contains(r.err + r.out, "/proc/self/fd")) << r.err;
             // A failure says so in a line or two, never a screenful: what the
             // tool says, apart from its progress and the plug-in's log.
             if (row.exitCode != 0) {
@@ -224,6 +226,8 @@ TEST_F(HostileHost, DamagedOrWrongModulesAreRefusedBeforeLoading) {
         {"", {"render", "@/pipe.so", "--frames", "1", "--out", "@/"}, 4, "not a regular file (a FIFO)"},
         {"", {"info", DATA_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
         {"", {"info", DATA_FUNCTION_PLUGMAIN}, 4, "is not an FFGL plug-in: its plugMain is not a function"},
+        // The loader's own message, about the private copy it opened, names the user's file.
+        {"", {"info", FAKE_PLUGIN_MISSING}, 4, FAKE_PLUGIN_MISSING ": undefined symbol: FakeMissingFunction"},
         {"", {"info", "@/no-load.so"}, 4, "damaged: no loadable segment"},
         // The sums as they are, past 2^64: 18446744073709551600 + the length.
         {"",
