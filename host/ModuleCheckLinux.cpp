@@ -3,6 +3,8 @@
 // loader relies on before it maps the file; the loader does the rest.
 #include "host/ModuleCheck.h"
 
+#include "host/FilePosix.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -66,36 +68,6 @@ const char* KindOf(mode_t mode) {
     if (S_ISBLK(mode))
         return "a block device";
     return "not a plain file";
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int fd;
-};
-
-// Reads exactly size bytes at offset, false on a short read or an error.
-bool ReadAt(int fd, void* into, size_t size, off_t offset) {
-    auto* bytes = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t n = pread(fd, bytes, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO; // the file shrank under us
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 // offset + length within size, without overflow.
@@ -192,7 +164,7 @@ bool CheckModuleFile(const std::string& path, std::string* why) {
         return fail("truncated: the program headers end at byte " + SumText(header.e_phoff, tableSize) +
                     ", the file has " + std::to_string(size));
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    if (!ReadAt(file.fd, segments.data(), tableSize, static_cast<off_t>(header.e_phoff)))
+    if (!ReadAt(file.fd, segments.data(), tableSize, header.e_phoff))
         return fail("cannot read the program headers");
     bool loadable = false;
     std::uint64_t lastEnd = 0; // in memory, of the loadable segment before

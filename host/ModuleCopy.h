@@ -46,9 +46,10 @@ class ModuleCopy {
     std::string original;
     std::string note;
     std::vector<std::string> dependencies;
-    // What the platform holds for the copy (a descriptor, a folder).
+    // What the platform holds for the copy (a descriptor, a folder); a
+    // shared_ptr, so that code shared by the platforms needs no complete Held.
     struct Held;
-    std::unique_ptr<Held> held;
+    std::shared_ptr<Held> held;
 };
 
 } // namespace host

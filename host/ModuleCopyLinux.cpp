@@ -7,6 +7,8 @@
 // pread and bounds checks: it has not passed the loader's pre-check yet.
 #include "host/ModuleCopy.h"
 
+#include "host/FilePosix.h"
+
 #include "host/ModuleCheck.h"
 
 #include <dlfcn.h>
@@ -30,38 +32,6 @@ struct ModuleCopy::Held {
 };
 
 namespace {
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Release() {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-    int fd;
-};
-
-bool ReadAt(int fd, void* into, size_t size, std::uint64_t offset) {
-    auto* bytes = static_cast<char*>(into);
-    while (size > 0) {
-        const ssize_t n = pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
 
 // What the loader reads of a library's needs: its DT_NEEDED names, its
 // search path (DT_RUNPATH, or the older DT_RPATH) and its DT_SONAME.
@@ -298,13 +268,6 @@ std::shared_ptr<const ModuleCopy> ModuleCopy::Make(const std::string& path) {
     copy->file = name;
     copy->held = std::make_unique<Held>();
     copy->held->fd = memory.Release();
-    return copy;
-}
-
-std::shared_ptr<const ModuleCopy> ModuleCopy::Existing(const std::string& file, const std::string& original) {
-    std::shared_ptr<ModuleCopy> copy(new ModuleCopy);
-    copy->file = file;
-    copy->original = original;
     return copy;
 }
 

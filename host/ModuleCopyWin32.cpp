@@ -73,13 +73,6 @@ std::shared_ptr<const ModuleCopy> ModuleCopy::Make(const std::string& path) {
     return copy;
 }
 
-std::shared_ptr<const ModuleCopy> ModuleCopy::Existing(const std::string& file, const std::string& original) {
-    std::shared_ptr<ModuleCopy> copy(new ModuleCopy);
-    copy->file = file;
-    copy->original = original;
-    return copy;
-}
-
 ModuleCopy::~ModuleCopy() {
     if (!held)
         return;

@@ -3,36 +3,19 @@
 // double reference where the C library gives an exact enough one, and as one
 // digest of bits that every platform's build must reproduce.
 #include "engine/FloatMath.h"
+#include "Bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace {
 
 using engine::RoundedPow;
 using engine::RoundedSin;
-
-std::uint32_t Bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-// FNV-1a over the results' bits.
-struct Digest {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    void Add(float f) {
-        const std::uint32_t b = Bits(f);
-        for (int i = 0; i < 4; ++i) {
-            h ^= (b >> (8 * i)) & 0xFF;
-            h *= 0x100000001B3ull;
-        }
-    }
-};
+using framebits::Bits;
 
 // The two sine arguments of the gusts, every 1/240 s of a gust clock up to
 // an hour, and past it every 1/4 s up to ten days; f gets each argument.
@@ -63,9 +46,9 @@ template <typename F> void ForEachSliderPower(F f) {
 
 // The bits of our results; the same on Linux, Windows and macOS.
 TEST(FloatMath, EveryPlatformGivesTheseBits) {
-    Digest sines, powers;
-    ForEachGustArgument([&](float x) { sines.Add(RoundedSin(x)); });
-    ForEachSliderPower([&](float b, float e) { powers.Add(RoundedPow(b, e)); });
+    framebits::Digest sines, powers;
+    ForEachGustArgument([&](float x) { sines.Add(Bits(RoundedSin(x))); });
+    ForEachSliderPower([&](float b, float e) { powers.Add(Bits(RoundedPow(b, e))); });
     EXPECT_EQ(sines.h, 0x2F99E8DF6B3BA868ull) << std::hex << "sines 0x" << sines.h;
     EXPECT_EQ(powers.h, 0x77FE541BCC223EC5ull) << std::hex << "powers 0x" << powers.h;
 }

@@ -1,7 +1,7 @@
-// The state a wrapper host leaves bound, one piece per row, and what the
-// frame and the state must be afterwards. Rows leave their state before each
-// call, check it after, and reset it to the default at the end. Need the
-// test's context current.
+// The state a wrapper host leaves bound, one host::HostLeftovers kind per
+// row, and what the frame and the state must be afterwards. Rows leave their
+// state before each call, check it after, and reset it to the default at the
+// end. Need the test's context current.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ std::vector<Row> LeftoverRows();
 // The plain frame as the host's state lets the composite show it.
 std::vector<std::uint8_t> AsShown(std::vector<std::uint8_t> plain, Shows shows);
 
-// Deletes the sampler objects and the buffer the rows bind.
+// Frees the GL objects of the host state every LeftoverRows call made.
 void ReleaseLeftovers();
 
 } // namespace habits
