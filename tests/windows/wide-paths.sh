@@ -25,8 +25,11 @@ windows() { printf 'Z:%s' "${1//\//\\}"; }
 expect() {
     local what="$1" code="$2"
     shift 2
-    out="$("$run" "$tool" "$@" 2>"$scratch/stderr")"
+    # Files, not a pipe: the services Wine starts with a server's first
+    # program inherit a pipe and hold it open after the tool has exited.
+    "$run" "$tool" "$@" >"$scratch/stdout" 2>"$scratch/stderr"
     local rc=$?
+    out="$(cat "$scratch/stdout")"
     err="$(grep -av '^X connection\|^XIO\|^      after' "$scratch/stderr")"
     [[ "$rc" == "$code" ]] || fail "$what: exit $rc, not $code: $out $err"
 }
@@ -77,7 +80,7 @@ for row in "${rows[@]}"; do
     has "probe $name" "$err" "crash $name.dll: the module crashed when first called"
 done
 # Nothing under another name: every entry is one of the names above.
-stray="$(find "$scratch" -mindepth 1 | grep -v -e '/Jürgen' -e '/東京' -e '/with space' -e '/stderr$')"
+stray="$(find "$scratch" -mindepth 1 | grep -v -e '/Jürgen' -e '/東京' -e '/with space' -e '/stderr$' -e '/stdout$')"
 [[ -z "$stray" ]] || fail "files under other names: $stray"
 ((failures == 0)) || exit 1
 rm -rf "$scratch"
