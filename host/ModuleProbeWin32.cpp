@@ -52,17 +52,16 @@ LONG WINAPI EndByException(EXCEPTION_POINTERS* e) {
 // own output would show twice) and report inherited. It is given the copy
 // and the original, whose folder holds the DLLs beside it.
 bool Start(const ModuleCopy& copy, HANDLE report, PROCESS_INFORMATION* process) {
-    std::vector<wchar_t> self(32768);
-    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-    if (length == 0 || length >= self.size())
+    const std::wstring self = ThisProgram();
+    if (self.empty())
         return false;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               &inherit, OPEN_EXISTING, 0, nullptr);
-    const std::wstring line =
-        QuotedArgument(std::wstring(self.data(), length)) + L" " + Utf16(ProbeChildFlag) + L" " +
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " +
-        QuotedArgument(Utf16(copy.File())) + L" " + QuotedArgument(Utf16(copy.Original()));
+    const std::wstring line = QuotedArgument(self) + L" " + Utf16(ProbeChildFlag) + L" " +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(report)) + L" " +
+                              QuotedArgument(Utf16(copy.File())) + L" " +
+                              QuotedArgument(Utf16(copy.Original()));
     std::vector<wchar_t> commandLine(line.begin(), line.end());
     commandLine.push_back(L'\0');
     STARTUPINFOW startup = {};

@@ -50,6 +50,20 @@ std::wstring FullPath(const std::string& path) {
     return full;
 }
 
+std::wstring ThisProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 std::wstring QuotedArgument(const std::wstring& argument) {
     std::wstring quoted = L"\"";
     size_t slashes = 0;

@@ -21,6 +21,10 @@ std::string Utf8(const std::wstring& utf16);
 // module list name a file; path itself when the system cannot.
 std::wstring FullPath(const std::string& path);
 
+// The full path of this program's executable; empty when the system cannot
+// say (the probe starts it again, the tools look for ffmpeg beside it).
+std::wstring ThisProgram();
+
 // One argument quoted so that the C runtime's command-line splitting (msvcrt's
 // and CommandLineToArgvW's alike) gives it back unchanged: in double quotes,
 // with the backslashes before a quote or the closing quote doubled.
